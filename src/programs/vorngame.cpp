@@ -1,0 +1,5 @@
+// vorngame: the game.
+int main()
+{
+    return 0;
+}
