@@ -1,0 +1,26 @@
+// A periodic callback on a thread of its own, without drift. Under the
+// headless backend no thread runs: the test fires the ticks by hand.
+#pragma once
+
+namespace platform {
+
+using TickFunction = void (*)();
+
+// Starts the one periodic timer (a second start replaces the first).
+void StartPeriodicTimer(int periodMs, TickFunction tick);
+// Stops it and waits until no tick is running.
+void StopPeriodicTimer();
+
+// True when the process runs on the headless backend (VORN_HEADLESS=1 in the
+// environment, or set by a test).
+bool IsHeadless();
+void SetHeadless(bool headless);
+
+// Headless backend: runs n ticks of the started timer on the calling thread.
+void FireTimerTicks(int n);
+
+// Milliseconds of a steady clock; under the headless backend, the hand-fired
+// clock (ticks fired x period).
+unsigned GetSystemTimeMs();
+
+} // namespace platform
