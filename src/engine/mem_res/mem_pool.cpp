@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 
 namespace {
 
@@ -50,6 +51,10 @@ struct MemPool {
     Page* last = nullptr;
     MemPoolHeap heap{std::malloc, std::free};
 };
+
+// Blocks are freed until the very end of the process, after static
+// destructors have run; the pool has nothing to destroy.
+static_assert(std::is_trivially_destructible_v<MemPool>);
 
 MemPool& Pool()
 {
