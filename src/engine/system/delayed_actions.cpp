@@ -45,7 +45,6 @@ bool PopNewest(DelayedAction* out)
 void InitDelayedActions()
 {
     DelayedActionState& s = da();
-    if (s.slot >= 0) FreeSoftTimer(s.slot);
     s.slot = AddSoftTimer(RunDelayedActions, &s.timerEnable, kDelayedActionPeriod);
     std::lock_guard<std::recursive_mutex> g(s.lock);
     s.stack.count = 0;
