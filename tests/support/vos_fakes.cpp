@@ -75,6 +75,71 @@ intptr_t RecordingPainter::HandleMessage(int32_t code, intptr_t)
     return 0;
 }
 
+RectBody::RectBody(int32_t bodyId, EventLog* eventLog) : Body(4), id(bodyId), log(eventLog) {}
+
+RectBody::~RectBody()
+{
+    if (log) log->push_back("delete body " + std::to_string(id));
+}
+
+void RectBody::Attach(Plane* plane, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    AttachToPlane(plane);
+    box = ShapeRectData{x, y, w, h};
+    shape = &rectShape;
+}
+
+void RectBody::MoveTo(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    box = ShapeRectData{x, y, w, h};
+    MarkMoved();
+}
+
+RectSensor::RectSensor(int32_t sensorId, EventLog* eventLog) : Sensor(4), id(sensorId), log(eventLog) {}
+
+RectSensor::~RectSensor()
+{
+    if (log) log->push_back("delete sensor " + std::to_string(id));
+}
+
+void RectSensor::Attach(Plane* plane, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    AttachToPlane(plane);
+    box = ShapeRectData{x, y, w, h};
+    shape = &rectShape;
+}
+
+void RectSensor::MoveTo(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    box = ShapeRectData{x, y, w, h};
+    MarkMoved();
+}
+
+std::vector<RectBody*> RectSensor::Drain()
+{
+    std::vector<RectBody*> out;
+    while (void* body = PopPtrRing(contacts)) out.push_back(static_cast<RectBody*>(body));
+    return out;
+}
+
+std::vector<int32_t> RectSensor::DrainIds()
+{
+    std::vector<int32_t> out;
+    for (RectBody* body : Drain()) out.push_back(body->id);
+    return out;
+}
+
+std::string FatalRegex(const std::string& message, const std::string& module)
+{
+    std::string text = "!GPF!: " + message + "\nFile: " + module + ", Line: ";
+    std::string out;
+    for (char c : text) {
+        if (std::string("\\.^$|()[]{}*+?").find(c) != std::string::npos) out += '\\';
+        out += c;
+    }
+    return out + "[0-9]+";
+}
+
 std::string FatalTextOf(const std::function<void()>& fn)
 {
     FatalHandler old = SetFatalHandler(ThrowingFatalHandler);
