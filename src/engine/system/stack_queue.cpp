@@ -95,6 +95,7 @@ void* Stack::PopPtr()
 
 int32_t Stack::FindPtr(const void* pointer) const
 {
+    assert(elementSize == kPtrElementSize);
     for (int32_t i = 0; i < count; ++i) {
         const void* p;
         std::memcpy(&p, storage + static_cast<size_t>(i) * kPtrElementSize, sizeof p);
@@ -162,13 +163,14 @@ void Queue::PushPtr(void* pointer)
 void* Queue::PopPtr()
 {
     assert(elementSize == kPtrElementSize);
-    void* pointer = kQueueEmptyPtr;
+    void* pointer = reinterpret_cast<void*>(~uintptr_t{0}); // kQueueEmptyPtr, whatever the start-up order
     Pop(&pointer);
     return pointer;
 }
 
 int32_t Queue::FindPtr(const void* pointer) const
 {
+    assert(elementSize == kPtrElementSize);
     for (int32_t place = readIndex; place != writeIndex;) {
         place = NextPlace(place, capacity);
         const void* p;
