@@ -14,6 +14,12 @@ bool RectsShareAPixel(const ShapeRectData& a, const ShapeRectData& b)
     return a.x <= bRight && b.x <= aRight && a.y <= bBottom && b.y <= aBottom;
 }
 
+// A rectangle as a rotated rectangle of angle 0 with the same centre and size.
+RotatedRect AsRotated(const ShapeRectData& r)
+{
+    return RotatedRect{r.x + r.width / 2, r.y + r.height / 2, r.width, r.height, 0};
+}
+
 } // namespace
 
 void CollisionShape::GetBounds(GridRect* out) const
@@ -26,7 +32,7 @@ void CollisionShape::GetBounds(GridRect* out) const
     } else if (kind == SHAPE_ROTRECT) {
         const auto* r = static_cast<const ShapeRotRectData*>(data);
         const int32_t half = std::max(r->width, r->height);
-        *out = GridRect{r->centerX - half, r->centerY - half, 2 * half + 1, 2 * half + 1};
+        *out = GridRect{r->x - half, r->y - half, 2 * half + 1, 2 * half + 1};
     }
 }
 
@@ -39,6 +45,14 @@ int32_t ShapesOverlap(const CollisionShape* a, const CollisionShape* b)
                                 *static_cast<const ShapeRectData*>(b->data))
                    ? 1
                    : 0;
+    case 0x202:
+        return RotRectsOverlap(*static_cast<const RotatedRect*>(a->data), *static_cast<const RotatedRect*>(b->data));
+    case 0x102:
+        return RotRectsOverlap(*static_cast<const RotatedRect*>(b->data),
+                               AsRotated(*static_cast<const ShapeRectData*>(a->data)));
+    case 0x201:
+        return RotRectsOverlap(*static_cast<const RotatedRect*>(a->data),
+                               AsRotated(*static_cast<const ShapeRectData*>(b->data)));
     default:
         return 0;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/system/cell_grid.h"
+#include "engine/vos/geometry.h"
 
 #include <cstdint>
 
@@ -17,13 +18,7 @@ struct ShapeRectData {
 };
 
 // Data of a SHAPE_ROTRECT: centre, size and angle (0 to 255 per turn).
-struct ShapeRotRectData {
-    int32_t centerX = 0;
-    int32_t centerY = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t angle = 0;
-};
+using ShapeRotRectData = RotatedRect;
 
 // Owned by the object that owns the body or sensor; the data it points to
 // belongs to that object too.
