@@ -180,7 +180,6 @@ Plane::Plane(const GridCellRect& gridRect, int32_t maximumBodies, int32_t maximu
       freeSensorSlots_(4, std::max(maximumSensors, 0), nullptr),
       maxSensors_(std::max(maximumSensors, 0)),
       maxBodies_(std::max(maximumBodies, 0)),
-      gridRect_(gridRect),
       bodyGrid_(gridRect.column, gridRect.row, gridRect.columns, gridRect.rows, kCellShift, kCellSize),
       sensorGrid_(gridRect.column, gridRect.row, gridRect.columns, gridRect.rows, kCellShift, kCellSize),
       rowBytes_((maxBodies_ + 7) / 8),
@@ -358,13 +357,6 @@ void Plane::WithdrawSensor(Sensor* sensor)
     }
     sensor->slot = -1;
     sensor->stateFlags = 0;
-}
-
-bool Plane::Touching(int32_t sensorSlot, int32_t bodySlot) const
-{
-    if (sensorSlot < 0 || sensorSlot >= maxSensors_ || bodySlot < 0 || bodySlot >= maxBodies_) return false;
-    const size_t at = static_cast<size_t>(sensorSlot) * static_cast<size_t>(rowBytes_) + static_cast<size_t>(bodySlot >> 3);
-    return (current_[at] & (0x80 >> (bodySlot & 7))) != 0;
 }
 
 void Plane::ReleaseBodySlot(int32_t slot)

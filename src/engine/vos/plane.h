@@ -107,12 +107,8 @@ public:
     void WithdrawBody(Body* body);
     void WithdrawSensor(Sensor* sensor);
 
-    int32_t MaximumBodies() const { return maxBodies_; }
-    int32_t MaximumSensors() const { return maxSensors_; }
     int32_t BodyBound() const { return bodyBound_; }
     int32_t SensorBound() const { return sensorBound_; }
-    // The contact bit of a sensor slot and a body slot in the current matrix.
-    bool Touching(int32_t sensorSlot, int32_t bodySlot) const;
     const CellGrid& BodyGrid() const { return bodyGrid_; }
     const CellGrid& SensorGrid() const { return sensorGrid_; }
 
@@ -139,7 +135,6 @@ private:
     int32_t maxBodies_ = 0;
     int32_t sensorBound_ = 1;
     int32_t bodyBound_ = 1;
-    GridCellRect gridRect_;
     CellGrid bodyGrid_;
     CellGrid sensorGrid_;
     // Rows of sensor slots, one bit per body slot, most significant bit first.

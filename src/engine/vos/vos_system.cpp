@@ -75,13 +75,12 @@ VOS_System::~VOS_System()
             }
             continue;
         }
-        if (!births_.empty()) {
-            std::swap(births_, previousBirths_);
-            while (!previousBirths_.empty()) {
-                if (VOSObject* object = PopLast(previousBirths_)) DeleteObject(object);
-            }
-            continue;
+        // Taken straight from the births, so that an object whose removal is
+        // asked meanwhile is found there and deleted once, as a death.
+        while (!births_.empty()) {
+            if (VOSObject* object = PopLast(births_)) DeleteObject(object);
         }
+        if (!deaths_.empty() || activeList_) continue;
         break;
     }
 }

@@ -223,4 +223,13 @@ TEST_F(VosSystemTest, DestructorDeletesObjectsMadeDuringTheTearDown)
     EXPECT_EQ(log, (Lines{"insert A", "remove A", "delete A", "delete Wreck"}));
 }
 
+TEST_F(VosSystemTest, DestructorDeletesABirthRemovedByAnotherBirthOnce)
+{
+    RecordingObject* first = Make("First");
+    RecordingObject* second = Make("Second");
+    second->onDelete = [first] { first->Remove(); };
+    sys.reset();
+    EXPECT_EQ(log, (Lines{"delete Second", "delete First"}));
+}
+
 } // namespace
