@@ -2,8 +2,6 @@
 #include "engine/vos/plane.h"
 #include "engine/vos/vos_system.h"
 
-#include "support/vos_fakes.h"
-
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -11,8 +9,28 @@
 
 namespace {
 
-using vos_test::RectBody;
-using vos_test::RectSensor;
+// Rectangle members as the game's bodies and sensors are (kept here, so the
+// benchmark builds without the test support library).
+template <class Base>
+class Rect : public Base {
+public:
+    Rect() : Base(4) {}
+    void Attach(Plane* plane, int32_t x, int32_t y, int32_t w, int32_t h)
+    {
+        this->AttachToPlane(plane);
+        box = ShapeRectData{x, y, w, h};
+        this->shape = &rectShape;
+    }
+    void MoveTo(int32_t x, int32_t y, int32_t w, int32_t h)
+    {
+        box = ShapeRectData{x, y, w, h};
+        this->MarkMoved();
+    }
+    ShapeRectData box;
+    CollisionShape rectShape{SHAPE_RECT, &box};
+};
+using RectBody = Rect<Body>;
+using RectSensor = Rect<Sensor>;
 
 // A mission plane: 256 bodies and 256 sensors spread over a 1500 by 1500
 // area, every one of them moving each update, rings read by their owners.
@@ -24,10 +42,10 @@ void BM_PlaneUpdateAllMoving(benchmark::State& state)
     std::vector<RectBody*> bodies;
     std::vector<RectSensor*> sensors;
     for (int i = 0; i < 256; ++i) {
-        auto* body = new RectBody(i);
+        auto* body = new RectBody;
         body->Attach(&plane, place(rng), place(rng), 16, 16);
         bodies.push_back(body);
-        auto* sensor = new RectSensor(i);
+        auto* sensor = new RectSensor;
         sensor->Attach(&plane, place(rng), place(rng), 40, 40);
         sensors.push_back(sensor);
     }
