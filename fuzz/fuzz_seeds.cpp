@@ -62,12 +62,12 @@ int main(int argc, char** argv)
         Put(dir, "rle", mode, WithPrefix({static_cast<uint8_t>(mode), 0x90, 0x01, 5}, RleEncode(pixels)));
     }
 
-    FontSpec font = MakeBlockFont(40, 5);
+    FontDesc font = MakeBlockFont(40, 5);
     font.dataArea = {1, 2, 3};
     Put(dir, "font", 0, BuildFontResource(font));
     Put(dir, "font", 1, BuildFontResource(MakeBlockFont(3, 1)));
 
-    HugePictureSpec pic;
+    HugePictureDesc pic;
     pic.width = 32;
     pic.height = 9;
     pic.pixels = Pattern(32 * 9, 7);
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     pic.strips = 1;
     Put(dir, "huge_picture", 1, BuildHugePictureResource(pic));
 
-    SpriteResSpec spr;
+    SpriteResDesc spr;
     spr.frames = {MakePatternFrame(6, 5, 0), MakePatternFrame(3, 8, 2), MakePatternFrame(1, 1, 4)};
     Put(dir, "sprite_res", 0, BuildSpriteResource(spr));
     spr.version = 1;
