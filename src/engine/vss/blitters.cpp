@@ -137,14 +137,21 @@ void BlitTranslucent(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t
     const ColorTablesState& t = GetColorTablesState();
     if (level == 0xFE || !t.scale) return BlitTransparent(src, srcPitch, dst, dstPitch, width, height);
     if (Empty(width, height)) return;
-    const uint8_t* scaleD = t.scale + ((255 - level) << 8);
-    const uint8_t* scaleS = t.scale + (level << 8);
-    const uint8_t* mix = t.mix;
+    // The tables, the source and the destination never overlap; saying so
+    // lets the lookups of neighbouring pixels overlap in time.
+    const uint8_t* __restrict scaleD = t.scale + ((255 - level) << 8);
+    const uint8_t* __restrict scaleS = t.scale + (level << 8);
+    const uint8_t* __restrict mix = t.mix;
     for (int32_t y = 0; y < height; ++y) {
         PollPoint();
+        const uint8_t* __restrict s = src;
+        uint8_t* __restrict d = dst;
         for (int32_t x = 0; x < width; ++x) {
-            uint8_t s = src[x];
-            if (s) dst[x] = mix[(scaleD[dst[x]] << 8) | scaleS[s]];
+            // Without a branch: sprite edges make the zero test unpredictable.
+            uint8_t sc = s[x];
+            uint8_t dc = d[x];
+            uint8_t blended = mix[(scaleD[dc] << 8) | scaleS[sc]];
+            d[x] = sc ? blended : dc;
         }
         src += srcPitch;
         dst += dstPitch;
