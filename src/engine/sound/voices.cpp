@@ -453,3 +453,10 @@ bool IsVoiceRing(int voice)
     SoundSample* v = BusyVoice(voice);
     return v && v->ringMode;
 }
+
+int32_t GetVoiceVolume(int voice)
+{
+    std::lock_guard<std::recursive_mutex> lock(layer().lock);
+    SoundSample* v = BusyVoice(voice);
+    return v ? v->request.volume : -1;
+}

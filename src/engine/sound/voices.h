@@ -122,7 +122,8 @@ int32_t VoiceFrequencyHz(int32_t factor, int rate);
 uint32_t VoiceChunkBytes(int channels, int bits, int rate);
 uint32_t VoiceRingBytes(uint32_t chunk);
 
-// Inspection for tests: the voice's buffer size (0 when free) and whether
-// it plays through a ring.
+// Inspection for tests: the voice's buffer size (0 when free), whether it
+// plays through a ring, and the volume last set (-1 when free).
 uint32_t GetVoiceBufferSize(int voice);
 bool IsVoiceRing(int voice);
+int32_t GetVoiceVolume(int voice);
