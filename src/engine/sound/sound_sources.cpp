@@ -1,49 +1,11 @@
 #include "engine/sound/sound_sources.h"
 
-#include <cmath>
+#include "engine/vos/geometry.h"
+
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-// TEMPORARY: the geometry tables' direction and trigonometry, until the
-// engine's geometry module is in.
-int32_t g_cos[256];
-int32_t g_sin[256];
-uint8_t g_atan[256];
-bool g_trig = false;
-void Trig()
-{
-    if (g_trig) return;
-    for (int i = 0; i < 256; ++i) {
-        g_cos[i] = static_cast<int32_t>(std::trunc(65536 * std::cos(i * M_PI / 128) + 0.5));
-        g_sin[i] = static_cast<int32_t>(std::trunc(65536 * std::sin(i * M_PI / 128) + 0.5));
-        g_atan[i] = static_cast<uint8_t>(std::trunc(std::atan(i / 256.0) * 128 / M_PI + 0.5));
-    }
-    g_trig = true;
-}
-int32_t DirectionAngle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
-{
-    Trig();
-    int64_t dx = static_cast<int64_t>(x2) - x1, dy = static_cast<int64_t>(y2) - y1;
-    int64_t ax = std::llabs(dx), ay = std::llabs(dy);
-    if (ax == 0 && ay == 0) return 0;
-    int64_t a;
-    if (ay > ax) {
-        int64_t q = ((ax << 16) / ay) >> 8;
-        a = 64 - (q > 255 ? 32 : g_atan[q]);
-    } else {
-        int64_t q = ((ay << 16) / ax) >> 8;
-        a = q > 255 ? 32 : g_atan[q];
-    }
-    if (dx > 0 && dy < 0) return static_cast<int32_t>(a);
-    if (dx <= 0 && dy <= 0) return static_cast<int32_t>(128 - a);
-    if (dx <= 0 && dy > 0) return static_cast<int32_t>(128 + a);
-    return static_cast<int32_t>((256 - a) & 255);
-}
-int32_t WrapAngle256(int32_t v) { return v & 255; }
-int32_t Cosine(int32_t a) { Trig(); return g_cos[a & 255]; }
-int32_t Sine(int32_t a) { Trig(); return g_sin[a & 255]; }
 
 int32_t Round16(int32_t v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 0x8000) >> 16); }
 
