@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <memory>
 
@@ -423,6 +426,55 @@ TEST_F(SoundSystemTest, CreateOpensTheArchiveAndTheFatalPathClosesIt)
             FatalError("Boom", ".\\test", 1);
         },
         ::testing::ExitedWithCode(1), "sound archive closed");
+}
+
+} // namespace
+
+namespace {
+
+// The real backend's threads (SDL's mixing thread, the refill timer) against
+// the game thread serving reads, feeding chunks and starting and stopping
+// sounds.
+TEST(SoundSystemThreaded, StreamsFeedAndSamplesWhileTheDeviceThreadsRun)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform::SetHeadless(false);
+    {
+        fixtures::FakeSoundResources resources;
+        resources.Add("Long", CountingStream(120000));
+        resources.Add("Short", std::vector<uint8_t>(3000, 0xA0));
+        std::vector<uint8_t> config(128, 0);
+        int32_t result = 0;
+        SoundSystem system(config.data(), &result, SOUND_DIGITAL);
+        if (system.GetDigitalState() != 0) {
+            platform::SetHeadless(true);
+            GTEST_SKIP() << "no SDL audio";
+        }
+        PlayParams loop;
+        loop.loop = 1;
+        // Small halves, so the callback hands over halves and asks for reads
+        // many times a second.
+        SoundHandle stream = system.PlayStream("Long", 6000, &loop, 1);
+        SoundHandle once = system.PlayStream("Long", 8000, nullptr, 0);
+        ASSERT_NE(stream, -1);
+        ASSERT_NE(once, -1);
+        auto chunk = fixtures::Pcm16Bytes(std::vector<int16_t>(400, 500));
+        SoundHandle feed = system.StartFeedStream(chunk.data(), static_cast<uint32_t>(chunk.size()), nullptr, 0);
+        ASSERT_NE(feed, -1);
+        for (int i = 0; i < 120; ++i) {
+            resources.RunBackgroundReads(2);
+            system.FeedStream(feed, chunk.data(), static_cast<uint32_t>(chunk.size()));
+            if (i % 10 == 0) system.PlaySample("Short", nullptr, 20000);
+            if (i % 25 == 0) system.SetMusicVolume(static_cast<uint32_t>(i));
+            if (i % 40 == 0) resources.RunDelayedActions();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(system.IsSoundPlaying(stream), 1);
+        system.StopSound(stream);
+        system.StopFeedStream(feed);
+        system.StopAllSounds();
+    }
+    platform::SetHeadless(true);
 }
 
 } // namespace
