@@ -27,7 +27,8 @@ struct StreamRecord {
     bool used = false;
     SoundHandle handle = -1;
     int stream = -1;
-    int32_t readId = -1;
+    int32_t readId = -1;    // the background read of the next half, -1 none
+    bool halfReady = true;  // the next half holds its bytes
     int voice = -1;
     uint8_t* block = nullptr;
     uint8_t* halves[2] = {nullptr, nullptr};
@@ -150,6 +151,14 @@ void EndStream(StreamRecord& r, bool deferred)
     r.voice = -1;
 }
 
+// Schedules the read of the next half from the read position.
+void RequestNextHalf(StreamRecord& r)
+{
+    r.done.store(0, std::memory_order_relaxed);
+    r.readId = sound_resources::ReadInBackground(r.stream, r.readPosition, r.halfLength[r.next], r.halves[r.next],
+                                                 &r.done);
+}
+
 void StreamCallback(int event, int voice)
 {
     if (event != VOICE_DATA_USED) return;
@@ -161,7 +170,16 @@ void StreamCallback(int event, int voice)
         EndStream(r, true);
         return;
     }
-    if (r.readId != -1 && r.done.load(std::memory_order_acquire) == 0) {
+    if (!r.halfReady) {
+        if (r.readId != -1 && r.done.load(std::memory_order_acquire) == 1) {
+            r.halfReady = true;
+            r.readId = -1;
+        } else if (r.readId == -1) {
+            // The read list was full: ask again.
+            RequestNextHalf(r);
+        }
+    }
+    if (!r.halfReady) {
         // The next half is not read yet: play a little silence and ask again.
         VoiceRequest wait = r.request;
         wait.data = kZeros;
@@ -174,16 +192,14 @@ void StreamCallback(int event, int voice)
     r.request.length = r.halfLength[half];
     SubmitVoiceData(voice, r.request);
     r.readPosition += r.halfLength[half];
-    r.readId = -1;
     if (r.readPosition == r.entrySize) {
         if (!r.loop) return;
         r.readPosition = 0;
     }
     r.next = 1 - half;
     r.halfLength[r.next] = std::min(r.entrySize - r.readPosition, r.halfSize);
-    r.done.store(0, std::memory_order_relaxed);
-    r.readId = sound_resources::ReadInBackground(r.stream, r.readPosition, r.halfLength[r.next], r.halves[r.next],
-                                                 &r.done);
+    r.halfReady = false;
+    RequestNextHalf(r);
 }
 
 // A stream stopped by its owner: its read is cancelled and everything freed.
@@ -192,7 +208,7 @@ void StopStream(SoundHandle handle)
     VoiceLockGuard lock;
     StreamRecord* r = FindStream(handle);
     if (!r) return;
-    if (r->readId != -1 && r->done.load(std::memory_order_acquire) == 0) sound_resources::CancelRead(r->readId);
+    if (r->readId != -1) sound_resources::CancelRead(r->readId);
     EndStream(*r, true);
 }
 
@@ -289,7 +305,7 @@ SoundSystem::~SoundSystem()
         ReleasePendingKeys();
         for (StreamRecord& r : m.streams) {
             if (!r.used) continue;
-            if (r.readId != -1 && r.done.load() == 0) sound_resources::CancelRead(r.readId);
+            if (r.readId != -1) sound_resources::CancelRead(r.readId);
             EndStream(r, false);
         }
         std::fill(std::begin(m.sampleKeys), std::end(m.sampleKeys), 0u);
@@ -455,6 +471,7 @@ SoundHandle SoundSystem::PlayStream(const char* name, uint32_t halfSize, const P
     r.entrySize = size;
     r.readPosition = first;
     r.readId = -1;
+    r.halfReady = first == size; // else the second half is read in the background
     r.done.store(0);
     r.loop = p.loop != 0;
     r.music = music;
@@ -472,9 +489,7 @@ SoundHandle SoundSystem::PlayStream(const char* name, uint32_t halfSize, const P
         if (r.used) EndStream(r, false);
         return -1;
     }
-    if (r.used && first < size) {
-        r.readId = sound_resources::ReadInBackground(stream, r.readPosition, r.halfLength[1], r.halves[1], &r.done);
-    }
+    if (r.used && !r.halfReady && r.readId == -1) RequestNextHalf(r);
     return r.request.handle;
 }
 
