@@ -1,0 +1,34 @@
+// What the game's patterns and the game screen need of the game flow above
+// them: the current pilot's resolution option and the screen values of the
+// current resolution and view size. The game flow installs its
+// implementation at start-up; tests install fakes. Without one, the values
+// are those of 320 x 240 with the view in the display's top left corner.
+#pragma once
+
+#include <cstdint>
+
+struct ScreenGeometry {
+    // By how much a run-time picture's render buffer exceeds the largest box
+    // measured at load: 4 at 640 x 480, 1 at 320 x 240.
+    int32_t areaFactor = 1;
+    // The top left corner of the game view on the display (0 or more).
+    int32_t viewOriginX = 0;
+    int32_t viewOriginY = 0;
+};
+
+class ViewServices {
+public:
+    virtual ~ViewServices() = default;
+    // The current pilot's resolution word: 1 means 640 x 480.
+    virtual int32_t PilotResolution() = 0;
+    virtual ScreenGeometry GetScreenGeometry() = 0;
+};
+
+// Installs the services (nullptr: none) and returns the previous ones.
+ViewServices* InstallViewServices(ViewServices* services);
+ViewServices* GetViewServices();
+
+// 1 when the pilot's resolution option is 1 (640 x 480), else 0: the
+// resolution flag of type-34 shared pictures.
+uint32_t HighResolutionFlag();
+ScreenGeometry CurrentScreenGeometry();
