@@ -4,6 +4,7 @@
 #include "engine/vss/vss_pattern.h"
 #include "engine/vss/vss_system.h"
 #include "platform/periodic_timer.h"
+#include "support/fatal_expect.h"
 #include "support/frame_screen.h"
 #include "support/reference_renderer.h"
 #include "support/test_patterns.h"
@@ -394,31 +395,16 @@ TEST_F(VssSystemTest, SpriteOfASystemIsRefusedByEveryOther)
     SolidPattern p(4, 4, 5);
     Sprite* s = Keep(&p, 0, 0);
     VSS_System other({0, 0, 1, 1}, 16, 65536, 20);
-    const std::string suffix = "\nFile: .\\vss\\vss_main, Line: ";
+    const char kModule[] = ".\\vss\\vss_main";
     for (VSS_System* target : {&system_, &other}) {
-        try {
-            target->AddSprite(0, s);
-            ADD_FAILURE() << "no fatal error";
-        } catch (const FatalErrorException& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Sprite already belongs to VSS!" + suffix, 0), 0u) << e.what();
-        }
-        try {
-            target->AddSpriteBehind(0, s);
-            ADD_FAILURE() << "no fatal error";
-        } catch (const FatalErrorException& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Sprite already belongs to VSS!" + suffix, 0), 0u) << e.what();
-        }
+        EXPECT_FATAL(target->AddSprite(0, s), "Sprite already belongs to VSS!", kModule);
+        EXPECT_FATAL(target->AddSpriteBehind(0, s), "Sprite already belongs to VSS!", kModule);
     }
     EXPECT_EQ(s->owner, &system_);
     EXPECT_EQ(system_.LockCount(), -1);
     system_.RemoveSprite(s, 1);
     sprites_.pop_back();
-    try {
-        system_.RemoveSprite(s, 1);
-        ADD_FAILURE() << "no fatal error";
-    } catch (const FatalErrorException& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Sprite already deleted!!" + suffix, 0), 0u) << e.what();
-    }
+    EXPECT_FATAL(system_.RemoveSprite(s, 1), "Sprite already deleted!!", kModule);
 }
 
 TEST_F(VssSystemTest, ScreenThatMissedSomethingGetsAWholeRedraw)
