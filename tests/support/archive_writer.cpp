@@ -17,7 +17,7 @@ void ArchiveImage::PutU32(uint32_t offset, uint32_t value)
 
 ArchiveWriter& ArchiveWriter::Add(std::string name, std::vector<uint8_t> data, bool packed, uint32_t typeWord)
 {
-    entries_.push_back(ArchiveEntrySpec{std::move(name), std::move(data), packed, typeWord});
+    entries_.push_back(ArchiveEntryDesc{std::move(name), std::move(data), packed, typeWord});
     return *this;
 }
 
@@ -38,7 +38,7 @@ ArchiveImage ArchiveWriter::Build() const
     ByteWriter data;
     data.zeros(32); // the header, filled in below
 
-    for (const ArchiveEntrySpec& e : entries_) {
+    for (const ArchiveEntryDesc& e : entries_) {
         img.dataOffsets.push_back(static_cast<uint32_t>(data.size()));
         if (e.packed) {
             std::vector<uint8_t> block = LzhufEncode(e.data);
@@ -52,7 +52,7 @@ ArchiveImage ArchiveWriter::Build() const
 
     ByteWriter dir;
     for (size_t i = 0; i < entries_.size(); ++i) {
-        const ArchiveEntrySpec& e = entries_[i];
+        const ArchiveEntryDesc& e = entries_[i];
         dir.fixedString(e.name, 32);
         dir.u32(img.dataOffsets[i]);
         dir.u32(static_cast<uint32_t>(e.data.size()));

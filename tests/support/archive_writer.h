@@ -10,7 +10,7 @@
 
 namespace vorn::test {
 
-struct ArchiveEntrySpec {
+struct ArchiveEntryDesc {
     std::string name; // at most 31 characters are stored
     std::vector<uint8_t> data;
     bool packed = false;
@@ -45,10 +45,10 @@ public:
     // Builds and writes the archive; returns the path.
     std::string Write(const std::string& path) const;
 
-    const std::vector<ArchiveEntrySpec>& entries() const { return entries_; }
+    const std::vector<ArchiveEntryDesc>& entries() const { return entries_; }
 
 private:
-    std::vector<ArchiveEntrySpec> entries_;
+    std::vector<ArchiveEntryDesc> entries_;
     bool packDirectory_ = false;
 };
 

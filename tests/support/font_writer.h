@@ -8,18 +8,18 @@
 
 namespace vorn::test {
 
-struct FontGlyphSpec {
+struct FontGlyphDesc {
     uint8_t width = 0;
     uint8_t spacing = 0;
     std::vector<uint8_t> pixels; // width x line height, row by row; padded with 0
 };
 
-struct FontSpec {
+struct FontDesc {
     int16_t format = 7;
     uint16_t headerWord20 = 0;
     uint16_t lineHeight = 8;
     uint8_t lineGap = 1;
-    std::vector<FontGlyphSpec> glyphs;
+    std::vector<FontGlyphDesc> glyphs;
     std::vector<uint8_t> dataArea;
 };
 
@@ -31,11 +31,11 @@ struct FontImage {
     static constexpr uint32_t kGlyphTable = 48;
 };
 
-FontImage BuildFont(const FontSpec& spec);
-std::vector<uint8_t> BuildFontResource(const FontSpec& spec);
+FontImage BuildFont(const FontDesc& desc);
+std::vector<uint8_t> BuildFontResource(const FontDesc& desc);
 
 // A font of `count` glyphs where glyph c is (c % 5) + 1 pixels wide, spacing
 // 1, every pixel of colour c (0 counts as 1 so every glyph shows).
-FontSpec MakeBlockFont(uint16_t count, uint16_t lineHeight);
+FontDesc MakeBlockFont(uint16_t count, uint16_t lineHeight);
 
 } // namespace vorn::test

@@ -7,12 +7,12 @@
 
 namespace vorn::test {
 
-HugePictureImage BuildHugePicture(const HugePictureSpec& spec)
+HugePictureImage BuildHugePicture(const HugePictureDesc& desc)
 {
     HugePictureImage img;
-    const uint32_t total = uint32_t{spec.width} * spec.height;
-    const uint32_t n = spec.strips ? spec.strips : 1;
-    img.stripLength = spec.stripLength ? spec.stripLength : (total + n - 1) / n;
+    const uint32_t total = uint32_t{desc.width} * desc.height;
+    const uint32_t n = desc.strips ? desc.strips : 1;
+    img.stripLength = desc.stripLength ? desc.stripLength : (total + n - 1) / n;
     img.lastLength = img.stripLength;
     if (img.stripLength * n != total && total >= img.stripLength * (n - 1)) {
         img.lastFlag = true;
@@ -26,7 +26,7 @@ HugePictureImage BuildHugePicture(const HugePictureSpec& spec)
         uint32_t len = (i + 1 == n) ? img.lastLength : img.stripLength;
         uint32_t from = std::min(place, total);
         uint32_t to = std::min(place + len, total);
-        std::vector<uint8_t> strip(spec.pixels.begin() + from, spec.pixels.begin() + to);
+        std::vector<uint8_t> strip(desc.pixels.begin() + from, desc.pixels.begin() + to);
         packed.push_back(RleEncode(strip));
         img.stripOffsets.push_back(img.stripOffsets.back() + static_cast<uint32_t>(packed.back().size()));
         place += len;
@@ -36,8 +36,8 @@ HugePictureImage BuildHugePicture(const HugePictureSpec& spec)
     w.fixedString("vorn test hpic", 16);
     w.u16(0);
     w.u16(static_cast<uint16_t>(n));
-    w.u16(spec.width);
-    w.u16(spec.height);
+    w.u16(desc.width);
+    w.u16(desc.height);
     w.u16(0);
     w.u16(img.lastFlag ? 1 : 0);
     w.u16(static_cast<uint16_t>(img.stripLength));
@@ -49,6 +49,6 @@ HugePictureImage BuildHugePicture(const HugePictureSpec& spec)
     return img;
 }
 
-std::vector<uint8_t> BuildHugePictureResource(const HugePictureSpec& spec) { return BuildHugePicture(spec).bytes; }
+std::vector<uint8_t> BuildHugePictureResource(const HugePictureDesc& desc) { return BuildHugePicture(desc).bytes; }
 
 } // namespace vorn::test

@@ -8,7 +8,7 @@
 
 namespace vorn::test {
 
-struct HugePictureSpec {
+struct HugePictureDesc {
     uint16_t width = 0;
     uint16_t height = 0;
     std::vector<uint8_t> pixels; // width x height, top row first
@@ -29,7 +29,7 @@ struct HugePictureImage {
     uint32_t PackedBase() const { return kStripTable + 4 * static_cast<uint32_t>(stripOffsets.size()); }
 };
 
-HugePictureImage BuildHugePicture(const HugePictureSpec& spec);
-std::vector<uint8_t> BuildHugePictureResource(const HugePictureSpec& spec);
+HugePictureImage BuildHugePicture(const HugePictureDesc& desc);
+std::vector<uint8_t> BuildHugePictureResource(const HugePictureDesc& desc);
 
 } // namespace vorn::test

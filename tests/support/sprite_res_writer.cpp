@@ -5,31 +5,31 @@
 
 namespace vorn::test {
 
-SpriteResImage BuildSpriteRes(const SpriteResSpec& spec)
+SpriteResImage BuildSpriteRes(const SpriteResDesc& desc)
 {
     SpriteResImage img;
     std::vector<std::vector<uint8_t>> packed;
     img.frameOffsets.push_back(0);
-    for (const SpriteFrameSpec& f : spec.frames) {
+    for (const SpriteFrameDesc& f : desc.frames) {
         packed.push_back(f.usePacked ? f.packed : RleEncode(f.pixels));
         img.frameOffsets.push_back(img.frameOffsets.back() + static_cast<uint32_t>(packed.back().size()));
     }
 
     ByteWriter w;
     w.fixedString("vorn test spr", 16);
-    w.i16(spec.version);
-    w.u16(static_cast<uint16_t>(spec.frames.size()));
+    w.i16(desc.version);
+    w.u16(static_cast<uint16_t>(desc.frames.size()));
     w.zeros(28);
     for (uint32_t o : img.frameOffsets) w.u32(o);
-    for (size_t i = 0; i < spec.frames.size(); ++i) {
-        const SpriteFrameSpec& f = spec.frames[i];
+    for (size_t i = 0; i < desc.frames.size(); ++i) {
+        const SpriteFrameDesc& f = desc.frames[i];
         uint32_t unpacked = uint32_t{f.width} * f.height;
-        if (spec.version == 1) {
+        if (desc.version == 1) {
             w.u16(static_cast<uint16_t>(unpacked));
             w.u16(static_cast<uint16_t>(packed[i].size()));
             w.u16(f.width);
             w.u16(f.height);
-            w.u8(spec.compressionType);
+            w.u8(desc.compressionType);
             w.u32(0xDEADBEEF); // taken over, then replaced at load
             w.zeros(3);
         } else {
@@ -45,11 +45,11 @@ SpriteResImage BuildSpriteRes(const SpriteResSpec& spec)
     return img;
 }
 
-std::vector<uint8_t> BuildSpriteResource(const SpriteResSpec& spec) { return BuildSpriteRes(spec).bytes; }
+std::vector<uint8_t> BuildSpriteResource(const SpriteResDesc& desc) { return BuildSpriteRes(desc).bytes; }
 
-SpriteFrameSpec MakePatternFrame(uint16_t width, uint16_t height, int seed)
+SpriteFrameDesc MakePatternFrame(uint16_t width, uint16_t height, int seed)
 {
-    SpriteFrameSpec f;
+    SpriteFrameDesc f;
     f.width = width;
     f.height = height;
     f.pixels.resize(size_t{width} * height);

@@ -11,7 +11,7 @@
 
 namespace vorn::test {
 
-struct SpriteFrameSpec {
+struct SpriteFrameDesc {
     uint16_t width = 0;
     uint16_t height = 0;
     std::vector<uint8_t> pixels; // width x height; zeros are skipped
@@ -20,10 +20,10 @@ struct SpriteFrameSpec {
     bool usePacked = false;
 };
 
-struct SpriteResSpec {
+struct SpriteResDesc {
     int16_t version = 2;
     uint8_t compressionType = 0; // version 1 only
-    std::vector<SpriteFrameSpec> frames;
+    std::vector<SpriteFrameDesc> frames;
 };
 
 struct SpriteResImage {
@@ -37,11 +37,11 @@ struct SpriteResImage {
     uint32_t PackedBase() const { return HeaderOffset(static_cast<uint32_t>(frameOffsets.size() - 1)); }
 };
 
-SpriteResImage BuildSpriteRes(const SpriteResSpec& spec);
-std::vector<uint8_t> BuildSpriteResource(const SpriteResSpec& spec);
+SpriteResImage BuildSpriteRes(const SpriteResDesc& desc);
+std::vector<uint8_t> BuildSpriteResource(const SpriteResDesc& desc);
 
 // A frame of w x h whose pixel (x, y) is (x + y * 3 + seed) % 7, so it has
 // transparent runs, short runs and mixed bytes.
-SpriteFrameSpec MakePatternFrame(uint16_t width, uint16_t height, int seed);
+SpriteFrameDesc MakePatternFrame(uint16_t width, uint16_t height, int seed);
 
 } // namespace vorn::test

@@ -70,7 +70,6 @@ void InitBackgroundReads()
         s.countdown = 0;
     }
     s.started.store(false);
-    if (s.slot >= 0) FreeSoftTimer(s.slot);
     s.slot = AddSoftTimer(BackgroundReadStep, &s.timerEnable, 0);
 }
 

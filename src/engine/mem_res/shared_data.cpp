@@ -29,8 +29,6 @@ SharedRegistryState& reg()
     return s;
 }
 
-constexpr uintptr_t kRecordAlign = 16;
-
 struct PoolBlock {
     void operator()(void* p) const { MemFree(p); }
 };
@@ -55,7 +53,7 @@ SharedManager::SharedManager() { items_.reserve(128); }
 
 SharedManager::~SharedManager()
 {
-    for (SharedItem& item : items_) MemFree(item.recordBlock);
+    for (SharedItem& item : items_) MemFree(item.record);
     items_.clear();
 }
 
@@ -121,9 +119,8 @@ void* SharedManager::Get(const char* name, SharedKey key, uint32_t loadArgument,
     }
 
     uint32_t size = RecordSize();
-    std::unique_ptr<void, PoolBlock> block(MemAlloc(size + kRecordAlign));
-    uintptr_t at = (reinterpret_cast<uintptr_t>(block.get()) + kRecordAlign - 1) & ~(kRecordAlign - 1);
-    void* record = reinterpret_cast<void*>(at);
+    std::unique_ptr<void, PoolBlock> block(MemAlloc(size)); // pool blocks are 16-byte aligned
+    void* record = block.get();
     std::memset(record, 0, size);
     uint32_t bytes = Load(name, record, loadArgument);
 
@@ -132,8 +129,7 @@ void* SharedManager::Get(const char* name, SharedKey key, uint32_t loadArgument,
     SharedItem& item = items_[static_cast<size_t>(place)];
     item.referenceCount = 1;
     item.bytesCharged = bytes;
-    item.record = record;
-    item.recordBlock = block.release();
+    item.record = block.release();
     *charge = bytes;
     return record;
 }
@@ -156,7 +152,7 @@ uint32_t SharedManager::FreeItem(SharedKey key)
     if (item.referenceCount != 0) return 0;
     uint32_t bytes = item.bytesCharged;
     FreeData(item.record);
-    MemFree(item.recordBlock);
+    MemFree(item.record);
     items_.erase(items_.begin() + index);
     return bytes;
 }

@@ -31,8 +31,7 @@ struct SharedItem {
     SharedKey key = 0;
     int32_t referenceCount = 0;
     uint32_t bytesCharged = 0;
-    void* record = nullptr;      // RecordSize() bytes, filled by Load
-    void* recordBlock = nullptr; // the pool block the record lives in
+    void* record = nullptr; // a pool block of RecordSize() bytes, filled by Load
 };
 
 class SharedManager {

@@ -3,18 +3,20 @@
 #include "engine/mem_res/mem_pool.h"
 #include "engine/mem_res/resource_archive.h"
 #include "engine/system/fatal.h"
+#include "engine/system/stack_queue.h"
 #include "engine/system/timers.h"
 
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 
 namespace {
 
 struct DelayedActionState {
-    std::mutex lock; // fed from the sound thread
-    DelayedAction stack[kMaxDelayedActions];
-    int count = 0;
+    // Fed from the sound thread. Recursive, so that the fatal path's shutdown
+    // on the thread whose push overflowed does not wait for itself.
+    std::recursive_mutex lock;
+    DelayedAction storage[kMaxDelayedActions];
+    Stack stack{static_cast<int32_t>(sizeof(DelayedAction)), kMaxDelayedActions, storage};
     // Whether an action waits. The soft timer's own enable word stays 1 and
     // the run finds an empty stack a no-op, which is what a disabled due
     // point does; so no other thread ever writes the timer's word.
@@ -32,9 +34,9 @@ DelayedActionState& da()
 bool PopNewest(DelayedAction* out)
 {
     DelayedActionState& s = da();
-    std::lock_guard<std::mutex> g(s.lock);
-    if (s.count == 0) return false;
-    *out = s.stack[--s.count];
+    std::lock_guard<std::recursive_mutex> g(s.lock);
+    if (s.stack.count == 0) return false;
+    s.stack.Pop(out);
     return true;
 }
 
@@ -43,10 +45,9 @@ bool PopNewest(DelayedAction* out)
 void InitDelayedActions()
 {
     DelayedActionState& s = da();
-    if (s.slot >= 0) FreeSoftTimer(s.slot);
     s.slot = AddSoftTimer(RunDelayedActions, &s.timerEnable, kDelayedActionPeriod);
-    std::lock_guard<std::mutex> g(s.lock);
-    s.count = 0;
+    std::lock_guard<std::recursive_mutex> g(s.lock);
+    s.stack.count = 0;
     s.pending.store(0);
 }
 
@@ -55,25 +56,17 @@ void ShutdownDelayedActions()
     DelayedActionState& s = da();
     if (s.slot >= 0) FreeSoftTimer(s.slot);
     s.slot = -1;
-    std::lock_guard<std::mutex> g(s.lock);
-    s.count = 0;
+    std::lock_guard<std::recursive_mutex> g(s.lock);
+    s.stack.count = 0;
     s.pending.store(0);
 }
 
 void QueueDelayedAction(const DelayedAction& action)
 {
     DelayedActionState& s = da();
-    {
-        std::lock_guard<std::mutex> g(s.lock);
-        if (s.count < kMaxDelayedActions) {
-            s.stack[s.count++] = action;
-            s.pending.store(1);
-            return;
-        }
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "Stack overflowed! Max=%i", kMaxDelayedActions);
-    FatalError(text, ".\\system\\stack_m", __LINE__);
+    std::lock_guard<std::recursive_mutex> g(s.lock);
+    s.stack.Push(&action); // a full stack is its fatal error
+    s.pending.store(1);
 }
 
 void DelayFree(void* block)
@@ -115,8 +108,8 @@ void RunDelayedActions(int32_t)
     }
     // Actions queued during the run were run with it; one that comes from
     // the sound thread after the last pop keeps the flag up.
-    std::lock_guard<std::mutex> g(s.lock);
-    if (s.count == 0) s.pending.store(0);
+    std::lock_guard<std::recursive_mutex> g(s.lock);
+    if (s.stack.count == 0) s.pending.store(0);
 }
 
 void RunDelayedActionsNow() { RunDelayedActions(0); }

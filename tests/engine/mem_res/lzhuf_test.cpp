@@ -1,7 +1,9 @@
 #include "engine/mem_res/lzhuf.h"
 
+#include "engine/mem_res/resource_file_io.h"
 #include "support/archive_writer.h"
 #include "support/lzhuf_encoder.h"
+#include "support/resource_fixture.h"
 #include "support/test_data.h"
 
 #include <gtest/gtest.h>
@@ -86,8 +88,15 @@ TEST(Lzhuf, OutputSizeZeroTouchesNothingAndShortInputReadsZeros)
     std::vector<uint8_t> out(4, 0xEE);
     LzhufDecode(nullptr, 0, out.data(), 0);
     EXPECT_EQ(out, std::vector<uint8_t>(4, 0xEE));
-    ReadLzhufBlock(-1, out.data(), 100, 0); // no file is read
+    vorn::test::TempDir dir;
+    std::string path = dir.Write("block", {1, 2, 3, 4, 5, 6});
+    int f = ResourceFileOpen(path.c_str());
+    ReadLzhufBlock(f, out.data(), 6, 0); // the file is not read
     EXPECT_EQ(out, std::vector<uint8_t>(4, 0xEE));
+    uint8_t first[2] = {};
+    EXPECT_EQ(ResourceFileRead(f, first, 2), 2);
+    EXPECT_EQ(first[0], 1);
+    ResourceFileClose(f);
 
     // A block cut short decodes on from zero bits without reading past it.
     std::vector<uint8_t> data(2000);

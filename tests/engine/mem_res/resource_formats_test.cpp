@@ -42,11 +42,11 @@ Record* Load(SharedTypeId type, const char* name)
 TEST(SharedFontLoad, FillsTheRecordAndReadsALineGapOfZeroAsOne)
 {
     ResourceEngine engine;
-    FontSpec spec = MakeBlockFont(40, 6);
-    spec.lineGap = 0;
-    spec.headerWord20 = 0x1234;
-    spec.dataArea = {9, 8, 7};
-    FontImage img = BuildFont(spec);
+    FontDesc desc = MakeBlockFont(40, 6);
+    desc.lineGap = 0;
+    desc.headerWord20 = 0x1234;
+    desc.dataArea = {9, 8, 7};
+    FontImage img = BuildFont(desc);
     engine.Open(ArchiveWriter().Add("FONT.Small", img.bytes, true));
 
     FontRecord* f = Load<FontRecord>(SharedTypeId::Font, "FONT.Small");
@@ -68,7 +68,7 @@ TEST(SharedFontLoad, FillsTheRecordAndReadsALineGapOfZeroAsOne)
 
 TEST(SharedFontLoad, BrokenFontsAreFatal)
 {
-    FontSpec spec = MakeBlockFont(3, 4);
+    FontDesc desc = MakeBlockFont(3, 4);
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -76,22 +76,22 @@ TEST(SharedFontLoad, BrokenFontsAreFatal)
     };
     std::vector<Case> cases;
     {
-        FontSpec s = spec;
+        FontDesc s = desc;
         s.format = 6;
         cases.push_back({"format", BuildFontResource(s), "Shared Font: unknown font format"});
     }
     {
-        FontImage img = BuildFont(spec);
+        FontImage img = BuildFont(desc);
         img.bytes[FontImage::kGlyphTable + 4] = 0xF0; // glyph 1's offset far past the end
         cases.push_back({"bad glyph offset", img.bytes, "Shared Font: broken font FONT"});
     }
     {
-        FontImage img = BuildFont(spec);
+        FontImage img = BuildFont(desc);
         img.bytes[img.glyphOffsets[2]] = 200; // the last glyph's pixels run past the end
         cases.push_back({"glyph too wide", img.bytes, "Shared Font: broken font FONT"});
     }
     {
-        FontImage img = BuildFont(spec);
+        FontImage img = BuildFont(desc);
         img.bytes[18] = 0xFF; // glyph count: the table runs past the end
         img.bytes[19] = 0xFF;
         cases.push_back({"glyph table", img.bytes, "Shared Font: broken font FONT"});
@@ -109,12 +109,12 @@ TEST(SharedFontLoad, BrokenFontsAreFatal)
 TEST(SharedHPictureLoad, FullScreenPictureInSixteenStrips)
 {
     ResourceEngine engine;
-    HugePictureSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    spec.pixels = Picture(640, 480);
-    spec.strips = 16;
-    HugePictureImage img = BuildHugePicture(spec);
+    HugePictureDesc desc;
+    desc.width = 640;
+    desc.height = 480;
+    desc.pixels = Picture(640, 480);
+    desc.strips = 16;
+    HugePictureImage img = BuildHugePicture(desc);
     EXPECT_EQ(img.stripLength, 19200u);
     EXPECT_FALSE(img.lastFlag);
     engine.Open(ArchiveWriter().Add("PIC.Title", img.bytes));
@@ -126,42 +126,42 @@ TEST(SharedHPictureLoad, FullScreenPictureInSixteenStrips)
     EXPECT_EQ(p->height, 480u);
     EXPECT_EQ(p->pixelCount, 307200u);
     for (uint32_t row : {0u, 1u, 2u, 479u, 481u}) EXPECT_EQ(p->RowOffset(row), row * 640);
-    EXPECT_EQ(std::vector<uint8_t>(p->Pixels(), p->Pixels() + p->pixelCount), spec.pixels);
+    EXPECT_EQ(std::vector<uint8_t>(p->Pixels(), p->Pixels() + p->pixelCount), desc.pixels);
 }
 
 TEST(SharedHPictureLoad, ShorterLastStripAndUncoveredPixels)
 {
     ResourceEngine engine;
-    HugePictureSpec spec;
-    spec.width = 100;
-    spec.height = 7;
-    spec.pixels = Picture(100, 7);
-    spec.strips = 3;
-    HugePictureImage img = BuildHugePicture(spec);
+    HugePictureDesc desc;
+    desc.width = 100;
+    desc.height = 7;
+    desc.pixels = Picture(100, 7);
+    desc.strips = 3;
+    HugePictureImage img = BuildHugePicture(desc);
     EXPECT_TRUE(img.lastFlag);
     EXPECT_EQ(img.lastLength, 700u - 2 * 234);
-    HugePictureSpec shortSpec = spec;
-    shortSpec.stripLength = 200; // three strips of 200 cover 600 of 700 pixels
-    std::vector<uint8_t> shortPic = BuildHugePicture(shortSpec).bytes;
+    HugePictureDesc shortDesc = desc;
+    shortDesc.stripLength = 200; // three strips of 200 cover 600 of 700 pixels
+    std::vector<uint8_t> shortPic = BuildHugePicture(shortDesc).bytes;
     shortPic[26] = 0; // no last-strip flag
     engine.Open(ArchiveWriter().Add("PIC.A", img.bytes).Add("PIC.B", shortPic));
 
     HugePictureRecord* a = Load<HugePictureRecord>(SharedTypeId::HPicture, "PIC.A");
-    EXPECT_EQ(std::vector<uint8_t>(a->Pixels(), a->Pixels() + 700), spec.pixels);
+    EXPECT_EQ(std::vector<uint8_t>(a->Pixels(), a->Pixels() + 700), desc.pixels);
     HugePictureRecord* b = Load<HugePictureRecord>(SharedTypeId::HPicture, "PIC.B");
-    std::vector<uint8_t> expected(spec.pixels.begin(), spec.pixels.begin() + 600);
+    std::vector<uint8_t> expected(desc.pixels.begin(), desc.pixels.begin() + 600);
     expected.resize(700, 0);
     EXPECT_EQ(std::vector<uint8_t>(b->Pixels(), b->Pixels() + 700), expected);
 }
 
 TEST(SharedHPictureLoad, BrokenPicturesAreFatal)
 {
-    HugePictureSpec spec;
-    spec.width = 40;
-    spec.height = 10;
-    spec.pixels = Picture(40, 10);
-    spec.strips = 4;
-    const HugePictureImage good = BuildHugePicture(spec);
+    HugePictureDesc desc;
+    desc.width = 40;
+    desc.height = 10;
+    desc.pixels = Picture(40, 10);
+    desc.strips = 4;
+    const HugePictureImage good = BuildHugePicture(desc);
     auto patchU32 = [](std::vector<uint8_t>& b, uint32_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
     };
@@ -186,7 +186,7 @@ TEST(SharedHPictureLoad, BrokenPicturesAreFatal)
         cases.push_back({"strips overrun the picture", b});
     }
     {
-        HugePictureSpec one = spec;
+        HugePictureDesc one = desc;
         one.strips = 1;
         HugePictureImage img = BuildHugePicture(one);
         std::vector<uint8_t> strip = RleWriter().Fill(63, 1).Fill(63, 1).Fill(63, 1).Fill(63, 1).Fill(63, 1).Fill(63, 1).Fill(63, 1).take();
@@ -207,9 +207,9 @@ TEST(SharedHPictureLoad, BrokenPicturesAreFatal)
 TEST(SharedSpriteResLoad, VersionOneLoadsTheSameFramesAsVersionTwo)
 {
     ResourceEngine engine;
-    SpriteResSpec v2;
+    SpriteResDesc v2;
     v2.frames = {MakePatternFrame(12, 9, 0), MakePatternFrame(5, 17, 3), MakePatternFrame(1, 1, 1), MakePatternFrame(30, 2, 6)};
-    SpriteResSpec v1 = v2;
+    SpriteResDesc v1 = v2;
     v1.version = 1;
     engine.Open(ArchiveWriter().Add("SPR.Two", BuildSpriteResource(v2)).Add("SPR.One", BuildSpriteResource(v1), true));
 
@@ -233,8 +233,8 @@ TEST(SharedSpriteResLoad, VersionOneLoadsTheSameFramesAsVersionTwo)
 
 TEST(SharedSpriteResLoad, BrokenSpriteResourcesAreFatal)
 {
-    SpriteResSpec spec;
-    spec.frames = {MakePatternFrame(6, 4, 0), MakePatternFrame(3, 3, 2)};
+    SpriteResDesc desc;
+    desc.frames = {MakePatternFrame(6, 4, 0), MakePatternFrame(3, 3, 2)};
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -242,34 +242,34 @@ TEST(SharedSpriteResLoad, BrokenSpriteResourcesAreFatal)
     };
     std::vector<Case> cases;
     {
-        SpriteResSpec v1 = spec;
+        SpriteResDesc v1 = desc;
         v1.version = 1;
         v1.compressionType = 1;
         cases.push_back({"compression type 1", BuildSpriteResource(v1), "Unsupported compression type"});
     }
     {
-        SpriteResImage img = BuildSpriteRes(spec);
+        SpriteResImage img = BuildSpriteRes(desc);
         img.bytes[SpriteResImage::kOffsetTable + 8] = 0xF0; // total packed length past the end
         cases.push_back({"packed frames past the end", img.bytes, "Shared SpriteRes: broken sprite resource SPR"});
     }
     {
-        SpriteResImage img = BuildSpriteRes(spec);
+        SpriteResImage img = BuildSpriteRes(desc);
         img.bytes[img.HeaderOffset(1) + 4] = 0xF0; // frame 1's packed length
         cases.push_back({"frame past the packed data", img.bytes, "Shared SpriteRes: broken sprite resource SPR"});
     }
     {
-        SpriteResSpec s = spec;
+        SpriteResDesc s = desc;
         s.frames[1].usePacked = true;
         s.frames[1].packed = RleWriter().Fill(10, 4).take(); // 10 bytes into a 3 x 3 frame
         cases.push_back({"frame codes overrun", BuildSpriteResource(s), "Shared SpriteRes: broken sprite resource SPR"});
     }
     {
-        SpriteResImage img = BuildSpriteRes(spec);
+        SpriteResImage img = BuildSpriteRes(desc);
         img.bytes[img.HeaderOffset(0)] = 5; // unpacked size below width x height
         cases.push_back({"frame smaller than its size", img.bytes, "Shared SpriteRes: broken sprite resource SPR"});
     }
     {
-        SpriteResImage img = BuildSpriteRes(spec);
+        SpriteResImage img = BuildSpriteRes(desc);
         img.bytes[18] = 0xFF; // frame count: the tables run past the end
         cases.push_back({"frame count", img.bytes, "Shared SpriteRes: broken sprite resource SPR"});
     }
@@ -284,13 +284,13 @@ TEST(SharedSpriteResLoad, BrokenSpriteResourcesAreFatal)
 TEST(SharedHolders, AttachTwiceHoldsOneReference)
 {
     ResourceEngine engine;
-    SpriteResSpec spec;
-    spec.frames = {MakePatternFrame(4, 4, 1)};
-    HugePictureSpec pic;
+    SpriteResDesc desc;
+    desc.frames = {MakePatternFrame(4, 4, 1)};
+    HugePictureDesc pic;
     pic.width = 8;
     pic.height = 8;
     pic.pixels = Picture(8, 8);
-    engine.Open(ArchiveWriter().Add("SPR", BuildSpriteResource(spec)).Add("PIC", BuildHugePictureResource(pic)));
+    engine.Open(ArchiveWriter().Add("SPR", BuildSpriteResource(desc)).Add("PIC", BuildHugePictureResource(pic)));
     SharedKey sprKey = Crc32PaddedName("SPR", 32);
     {
         SpriteRes s;
