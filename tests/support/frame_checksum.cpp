@@ -2,6 +2,7 @@
 
 #include "support/png_dump.h"
 
+#include <cstddef>
 #include <cstdio>
 
 namespace testsupport {
@@ -16,7 +17,7 @@ uint32_t FrameChecksum(const uint8_t* pixels, int32_t width, int32_t height, int
     for (int shift = 0; shift < 32; shift += 8) mix(static_cast<uint8_t>(static_cast<uint32_t>(width) >> shift));
     for (int shift = 0; shift < 32; shift += 8) mix(static_cast<uint8_t>(static_cast<uint32_t>(height) >> shift));
     for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
+        const uint8_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
         for (int32_t x = 0; x < width; ++x) mix(row[x]);
     }
     return h;

@@ -5,7 +5,7 @@
 #include "engine/vss/vss_system.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 namespace testsupport {
@@ -47,7 +47,10 @@ bool InLabel(int32_t column, int32_t row, int32_t lx, int32_t ly)
     constexpr int32_t kLeft = 4, kTop = 4, kScale = 2, kAdvance = 4 * kScale;
     if (ly < kTop || ly >= kTop + 5 * kScale || lx < kLeft) return false;
     char text[32];
-    int n = std::snprintf(text, sizeof text, "%d,%d", column, row);
+    char* end = std::to_chars(text, text + 15, column).ptr;
+    *end++ = ',';
+    end = std::to_chars(end, text + 31, row).ptr;
+    const int n = static_cast<int>(end - text);
     int32_t index = (lx - kLeft) / kAdvance;
     if (index >= n) return false;
     int32_t gx = ((lx - kLeft) % kAdvance) / kScale;

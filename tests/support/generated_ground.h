@@ -23,10 +23,10 @@ class VSS_System;
 namespace testsupport {
 
 struct GroundSpec {
-    int32_t firstColumn = -8;
-    int32_t firstRow = -8;
-    int32_t columns = 32;
-    int32_t rows = 32;
+    int32_t firstColumn = -4;
+    int32_t firstRow = -4;
+    int32_t columns = 16;
+    int32_t rows = 16;
     int32_t tileSize = 64;
 };
 

@@ -185,11 +185,7 @@ void RotateScreen::SetView(int32_t viewWidth, int32_t viewHeight, Fixed viewScal
     viewScaleX_ = viewScaleX;
     viewScaleY_ = viewScaleY;
 
-    // The buffer covers the view's diagonal in ground pixels, so the view
-    // fits in it at every angle.
-    const int64_t a = RoundQuotient(WrapMul(viewWidth_, viewScaleX_), groundScaleX_) + 2;
-    const int64_t b = RoundQuotient(WrapMul(viewHeight_, viewScaleY_), groundScaleY_) + 2;
-    side_ = static_cast<int32_t>(std::sqrt(static_cast<double>(a * a + b * b)) + 0.5) + 2;
+    side_ = BufferSide(viewWidth_, viewHeight_, viewScaleX_, viewScaleY_, groundScaleX_, groundScaleY_);
 
     const size_t s = static_cast<size_t>(side_);
     buffer_ = AllocPoolBytes(s * s);
@@ -207,6 +203,18 @@ void RotateScreen::SetView(int32_t viewWidth, int32_t viewHeight, Fixed viewScal
         pattern_->height = viewHeight_;
         pattern_->UpdateSprites();
     }
+}
+
+int32_t RotateScreen::BufferSide(int32_t viewWidth, int32_t viewHeight, Fixed viewScaleX, Fixed viewScaleY,
+                                 Fixed groundScaleX, Fixed groundScaleY, int32_t* a, int32_t* b)
+{
+    // The buffer covers the view's diagonal in ground pixels, so the view
+    // fits in it at every angle.
+    const int64_t across = RoundQuotient(WrapMul(viewWidth, viewScaleX), groundScaleX) + 2;
+    const int64_t down = RoundQuotient(WrapMul(viewHeight, viewScaleY), groundScaleY) + 2;
+    if (a) *a = static_cast<int32_t>(across);
+    if (b) *b = static_cast<int32_t>(down);
+    return static_cast<int32_t>(std::sqrt(static_cast<double>(across * across + down * down)) + 0.5) + 2;
 }
 
 void RotateScreen::SetCamera(const ViewCamera& camera)

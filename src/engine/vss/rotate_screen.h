@@ -71,6 +71,11 @@ public:
     void WorldToScreen(Fixed worldX, Fixed worldY, Fixed* screenX, Fixed* screenY) const;
     // Each value becomes (v + 0x8000) >> 16.
     static void RoundToPixels(int32_t* x, int32_t* y);
+    // The buffer side S for a view: A = round(view width x vx / ground scale
+    // x) + 2, B likewise down, S = round(sqrt(A^2 + B^2)) + 2. A and B are
+    // written when asked for.
+    static int32_t BufferSide(int32_t viewWidth, int32_t viewHeight, Fixed viewScaleX, Fixed viewScaleY,
+                              Fixed groundScaleX, Fixed groundScaleY, int32_t* a = nullptr, int32_t* b = nullptr);
     // Samples the part (view pixels) of the turned ground into dst.
     void DrawRotated(const RectXYWH& part, uint8_t* dst, int32_t pitch) const;
 
