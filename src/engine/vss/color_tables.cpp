@@ -1,5 +1,6 @@
 #include "engine/vss/color_tables.h"
 
+#include "engine/mem_res/file_resource.h"
 #include "engine/mem_res/mem_pool.h"
 #include "engine/system/fatal.h"
 
@@ -63,6 +64,14 @@ void LoadColorTablesBytes(const char* name, const uint8_t* data, size_t size)
         FatalError(text, kModule, __LINE__);
     }
     SetColorTables(data);
+}
+
+void LoadColorTables(const char* name)
+{
+    SFileResource resource;
+    resource.Attach(name);
+    const FileRecord* record = resource.record;
+    LoadColorTablesBytes(name, record ? record->data : nullptr, record ? record->size : 0);
 }
 
 void FreeColorTables()

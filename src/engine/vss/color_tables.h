@@ -25,7 +25,9 @@ void InitColorTables();
 // Makes a colour-table block of kColorTableBytes the current tables. The
 // block is copied: the caller keeps it unchanged.
 void SetColorTables(const uint8_t* block);
-// A colour-table resource's bytes, read whole, become the current tables; a
-// resource shorter than kColorTableBytes is a fatal error naming it.
+// The named colour-table resource, read whole, becomes the current tables;
+// a resource shorter than kColorTableBytes is a fatal error naming it.
+void LoadColorTables(const char* name);
+// The same from the resource's bytes.
 void LoadColorTablesBytes(const char* name, const uint8_t* data, size_t size);
 void FreeColorTables();

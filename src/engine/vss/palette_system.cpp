@@ -1,5 +1,6 @@
 #include "engine/vss/palette_system.h"
 
+#include "engine/mem_res/file_resource.h"
 #include "engine/mem_res/mem_pool.h"
 
 #include <algorithm>
@@ -23,6 +24,14 @@ void PaletteSystem::FreeSource()
     if (source_) MemFree(source_);
     source_ = nullptr;
     sourceCount_ = 0;
+}
+
+void PaletteSystem::Load(const char* name)
+{
+    SFileResource resource;
+    resource.Attach(name);
+    const FileRecord* record = resource.record;
+    LoadBytes(record ? record->data : nullptr, record ? record->size : 0);
 }
 
 void PaletteSystem::LoadBytes(const uint8_t* data, size_t size)

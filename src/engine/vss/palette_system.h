@@ -15,8 +15,10 @@ public:
     PaletteSystem(const PaletteSystem&) = delete;
     PaletteSystem& operator=(const PaletteSystem&) = delete;
 
-    // A palette resource's bytes (RGB triples, no header) become the source
-    // table: size / 3 entries. The current table is untouched.
+    // The named palette resource (RGB triples, no header, read whole) becomes
+    // the source table: size / 3 entries. The current table is untouched.
+    void Load(const char* name);
+    // The same from the resource's bytes.
     void LoadBytes(const uint8_t* data, size_t size);
     // Copies count RGB triples into a new source table.
     void SetSource(const uint8_t* rgb, uint32_t count);

@@ -1,7 +1,10 @@
 #include "engine/system/fatal.h"
 #include "engine/vss/blitters.h"
 #include "engine/vss/color_tables.h"
+#include "engine/mem_res/file_resource.h"
 #include "support/color_table_writer.h"
+#include "support/fatal_expect.h"
+#include "support/resource_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +87,31 @@ TEST_F(ColorTablesTest, ShortResourceIsFatalNamingIt)
                   0u)
             << e.what();
     }
+}
+
+TEST_F(ColorTablesTest, LoadByNameLeavesTheCachedResourceAlone)
+{
+    vorn::test::ResourceEngine engine;
+    std::mt19937 rng(4);
+    testsupport::ColorTableImage image = testsupport::RandomColorTables(rng);
+    image.mix[9][0] = 200; // forced to 9 in the tables, kept in the resource
+    const std::vector<uint8_t> res = testsupport::BuildColorTableResource(image);
+    engine.Open(vorn::test::ArchiveWriter()
+                    .Add("EOM1_Alpha", res, true)
+                    .Add("EOM2_Alpha", std::vector<uint8_t>(res.begin(), res.end() - 1)));
+    InitColorTables();
+    LoadColorTables("EOM1_Alpha");
+    EXPECT_EQ(Mix(9, 0), 9);
+    EXPECT_EQ(Mix(9, 1), image.mix[9][1]);
+    EXPECT_EQ(Scale(17, 3), image.scale[2][3]);
+
+    SFileResource cached; // the shared copy the loader read
+    cached.Attach("EOM1_Alpha");
+    ASSERT_NE(cached.record, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(cached.record->data, cached.record->data + cached.record->size), res);
+
+    EXPECT_FATAL(LoadColorTables("EOM2_Alpha"), "Bad color tables EOM2_Alpha!", ".\\vss\\vss_blit");
+    EXPECT_FATAL(LoadColorTables("EOM3_Alpha"), "Resource/file EOM3_Alpha not found!", ".\\mem_res\\fileres");
 }
 
 TEST_F(ColorTablesTest, FatalPathFreesTheTables)

@@ -1,6 +1,7 @@
 #include "engine/vss/palette_system.h"
 #include "platform/headless/headless_display.h"
 #include "support/palette_writer.h"
+#include "support/resource_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,19 @@ TEST_F(PaletteTest, ResourceSizeGivesTheEntryCount)
     Source(testsupport::TestPalette(256));
     EXPECT_EQ(palette_.Source()[3 * 7 + 1], (7 * 37) & 0xFF);
     EXPECT_TRUE(Same(CurrentEntry(palette_, 7), {0, 0, 0})); // loading leaves the current table
+}
+
+TEST_F(PaletteTest, LoadReadsTheNamedResourceWhole)
+{
+    vorn::test::ResourceEngine engine;
+    std::vector<uint8_t> bytes = testsupport::BuildPaletteResource(testsupport::TestPalette(256));
+    bytes.push_back(0xAA); // 770 bytes: the odd ones are not an entry
+    bytes.push_back(0xBB);
+    engine.Open(vorn::test::ArchiveWriter().Add("INTRO.Logo.Pal", bytes, true));
+    palette_.Load("INTRO.Logo.Pal");
+    ASSERT_EQ(palette_.SourceCount(), 256u);
+    EXPECT_EQ(std::vector<uint8_t>(palette_.Source(), palette_.Source() + 768),
+              std::vector<uint8_t>(bytes.begin(), bytes.begin() + 768));
 }
 
 TEST_F(PaletteTest, FadeArithmetic)
