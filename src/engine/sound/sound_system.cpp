@@ -22,7 +22,6 @@ constexpr uint32_t kFeedBufferSize = 0x10000;
 constexpr uint32_t kFeedSilence = 0x4000;
 constexpr int kChunkQueueSlots = 256;
 constexpr int kStreamRecords = 2;
-constexpr int kStopStreamEvent = 0x100;
 // Silence handed to a stream voice while its next half is still being read.
 constexpr uint32_t kWaitSilence = 4096;
 const uint8_t kZeros[kWaitSilence] = {};
