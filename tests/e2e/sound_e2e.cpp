@@ -66,7 +66,8 @@ std::vector<Segment> Segments(const std::vector<int16_t>& pcm)
 
 TEST(SoundEndToEnd, DiskDriverCapturesASampleAndACdTrack)
 {
-    std::string dir = fixtures::MakeTempDirectory("vorn_sound_e2e");
+    vorn::test::TempDir temp;
+    const std::string dir = temp.path();
     std::string capture = dir + "/capture.raw";
     std::string disc = dir + "/cd";
     std::filesystem::create_directories(disc);
@@ -137,7 +138,6 @@ TEST(SoundEndToEnd, DiskDriverCapturesASampleAndACdTrack)
     EXPECT_GT(track.start, sample.start + 11025);
 
     platform::ClearDriveMap();
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

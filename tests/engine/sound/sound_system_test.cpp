@@ -136,7 +136,8 @@ protected:
 TEST_F(SoundSystemTest, ConstructionReportsWhatIsAvailable)
 {
     engine_.Archive(ArchiveWriter().Add("S", std::vector<uint8_t>(100, 0x90)));
-    std::string disc = fixtures::MakeTempDirectory("vorn_cd");
+    vorn::test::TempDir discDir;
+    const std::string disc = discDir.path();
     struct Case { int32_t flags; bool cdDrive; bool audio; int32_t result; int32_t cdWord; int32_t digital; };
     const Case cases[] = {
         {0, true, true, 0, -1, -1},
@@ -174,7 +175,6 @@ TEST_F(SoundSystemTest, ConstructionReportsWhatIsAvailable)
         }
     }
     platform::SetHeadlessAudioAvailable(true);
-    std::filesystem::remove_all(disc);
 }
 
 TEST_F(SoundSystemTest, HandlesCountAcrossKindsAndNameTheirKind)
@@ -415,7 +415,6 @@ protected:
     void SetUp() override
     {
         SoundSystemTest::SetUp();
-        disc_ = fixtures::MakeTempDirectory("vorn_cd");
         for (int track = 2; track <= 9; ++track) {
             char name[32];
             std::snprintf(name, sizeof name, "/track%02d.flac", track);
@@ -426,11 +425,6 @@ protected:
         system_ = std::make_unique<SoundSystem>(config_.data(), &result_, SOUND_CD_MUSIC);
         ASSERT_EQ(system_->GetCdState(), -2);
     }
-    void TearDown() override
-    {
-        SoundSystemTest::TearDown();
-        std::filesystem::remove_all(disc_);
-    }
     int16_t Level(int ms)
     {
         platform::ClearHeadlessAudioCapture();
@@ -438,7 +432,8 @@ protected:
         auto s = WithoutSilence(Left(platform::HeadlessAudioCapture()));
         return s.empty() ? 0 : s.front();
     }
-    std::string disc_;
+    vorn::test::TempDir discDir_;
+    std::string disc_ = discDir_.path();
 };
 
 TEST_F(SoundSystemCdTest, MusicNumberComesFromTheLastTwoCharacters)
