@@ -55,8 +55,18 @@ bool SdlWindow::Create(const char* title, int width, int height)
 
     fullscreen_ = !SettingFlag("VORN_WINDOW");
     uint32_t flags = SDL_WINDOW_SHOWN;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     int w = width, h = height;
-    if (fullscreen_) {
+    SDL_Rect desktop;
+    if (fullscreen_ && SDL_GetDisplayBounds(0, &desktop) == 0) {
+        // Made as large as the desktop as well, for displays whose window
+        // manager does not take part in full-screen windows.
+        x = desktop.x;
+        y = desktop.y;
+        w = desktop.w;
+        h = desktop.h;
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    } else if (fullscreen_) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     } else {
         int scale = SettingInt("VORN_SCALE", 1);
@@ -65,7 +75,7 @@ bool SdlWindow::Create(const char* title, int width, int height)
         h *= scale;
         flags |= SDL_WINDOW_RESIZABLE;
     }
-    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    window_ = SDL_CreateWindow(title, x, y, w, h, flags);
     if (!window_) return false;
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
