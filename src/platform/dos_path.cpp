@@ -149,6 +149,8 @@ std::string HostPath(std::string_view dos)
         if (base.empty()) return {};
         while (base.size() > 1 && base.back() == '/') base.pop_back();
         dos.remove_prefix(2);
+    } else if (!dos.empty() && dos[0] == '/') {
+        base = "/"; // a host path
     }
     bool trailing = !dos.empty() && IsSeparator(dos.back());
 

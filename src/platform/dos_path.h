@@ -15,7 +15,9 @@ namespace platform {
 // does not exist is kept as written, and so are the names behind it). A
 // trailing separator is kept. ".." steps back only over names of the path
 // itself: a path that would leave its drive's directory gives an empty
-// string, as does an unmapped drive.
+// string, as does an unmapped drive. A path that starts with "/" is a host
+// path (what a user names on the command line, or a test); "\" at the start
+// is the root of the installation directory.
 std::string HostPath(std::string_view dosPath);
 
 // The drive map: drive index 0 is "A". An empty directory removes the drive.

@@ -34,7 +34,7 @@ TEST_F(DosPathTest, NamesMatchWhatExistsInAnyLetterCase)
 {
     ScopedWorkingDir wd(dir_.Path());
     struct Case {
-        const char* dos;
+        std::string dos;
         std::string host;
     };
     const Case cases[] = {
@@ -58,6 +58,7 @@ TEST_F(DosPathTest, NamesMatchWhatExistsInAnyLetterCase)
         {"dup", "dup"}, // an exact match wins
         {"DUP", "DUP"},
         {"Dup", "DUP"}, // else the first in byte order
+        {dir_.Path() + "/r/vorn.cfg", dir_.Path() + "/R/Vorn.CFG"}, // a host path
     };
     for (const Case& c : cases) EXPECT_EQ(HostPath(c.dos), c.host) << c.dos;
 }
@@ -65,7 +66,7 @@ TEST_F(DosPathTest, NamesMatchWhatExistsInAnyLetterCase)
 TEST_F(DosPathTest, NoNameLeavesItsDirectoryAndUnknownDrivesGiveNothing)
 {
     ScopedWorkingDir wd(dir_.Path());
-    for (const char* dos : {"..\\x", ".\\r\\..\\..\\x", "X:\\..\\etc\\passwd", "X:..", "Q:\\r\\vorn.cfg"}) {
+    for (const char* dos : {"..\\x", ".\\r\\..\\..\\x", "X:\\..\\etc\\passwd", "X:..", "Q:\\r\\vorn.cfg", "/../etc"}) {
         EXPECT_EQ(HostPath(dos), "") << dos;
     }
     // A name with a zero byte ends there.
