@@ -178,7 +178,7 @@ std::string HostPath(std::string_view dos)
         if (!out.empty() && out.back() != '/') out += '/';
         out += found.empty() ? name : found;
     }
-    if (out.empty()) out = ".";
+    if (out.empty()) return std::string(1, '.'); // no drive and no names
     if (trailing && !names.empty()) out += '/';
     return out;
 }

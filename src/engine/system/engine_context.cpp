@@ -22,9 +22,21 @@ EngineContext& ProcessContext()
     return context;
 }
 
-std::atomic<EngineContext*> g_current{nullptr};
-
 } // namespace
+
+namespace engine_detail {
+
+std::atomic<EngineContext*> g_currentEngine{nullptr};
+
+EngineContext& InstallProcessContext()
+{
+    EngineContext* expected = nullptr;
+    EngineContext* process = &ProcessContext();
+    if (g_currentEngine.compare_exchange_strong(expected, process, std::memory_order_acq_rel)) return *process;
+    return *expected;
+}
+
+} // namespace engine_detail
 
 EngineContext::EngineContext() = default;
 
@@ -44,14 +56,9 @@ void* EngineContext::Make(int index, std::shared_ptr<void> (*factory)())
     return owned_[index].get();
 }
 
-EngineContext& CurrentEngine()
-{
-    EngineContext* c = g_current.load(std::memory_order_acquire);
-    return c ? *c : ProcessContext();
-}
-
 EngineContext* SetCurrentEngine(EngineContext* ctx)
 {
-    EngineContext* previous = g_current.exchange(ctx, std::memory_order_acq_rel);
+    EngineContext* next = ctx ? ctx : &ProcessContext();
+    EngineContext* previous = engine_detail::g_currentEngine.exchange(next, std::memory_order_acq_rel);
     return previous ? previous : &ProcessContext();
 }

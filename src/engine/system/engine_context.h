@@ -58,8 +58,19 @@ private:
     int made_ = 0;
 };
 
+namespace engine_detail {
+extern std::atomic<EngineContext*> g_currentEngine;
+EngineContext& InstallProcessContext();
+} // namespace engine_detail
+
 // The current context: the process's own unless a test installed another.
-EngineContext& CurrentEngine();
+// Cheap enough for the innermost loops (PollPoint).
+inline EngineContext& CurrentEngine()
+{
+    if (EngineContext* c = engine_detail::g_currentEngine.load(std::memory_order_acquire)) [[likely]]
+        return *c;
+    return engine_detail::InstallProcessContext();
+}
 // Installs ctx (nullptr: the process's own) and returns the previous one.
 // Switch only while no timer thread and no game thread runs.
 EngineContext* SetCurrentEngine(EngineContext* ctx);

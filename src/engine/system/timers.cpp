@@ -53,9 +53,11 @@ void RunSoftTimers(TimerServiceState& s)
     for (SoftTimer& t : s.soft) t.addedDuringRun = false;
 }
 
-// The run and its guard.
-void RunPolledTimers(TimerServiceState& s)
+// The run and its guard. Kept out of line, so that PollPoint with nothing
+// due stays a load and a test.
+[[gnu::noinline]] void RunPolledTimers(TimerServiceState& s)
 {
+    if (s.held || s.inRun) return;
     s.armed.store(false, std::memory_order_relaxed);
     s.inRun = true;
     s.held = true;
@@ -150,8 +152,8 @@ void FreeSoftTimer(int index)
 void PollPoint()
 {
     TimerServiceState& s = svc();
-    if (!s.armed.load(std::memory_order_acquire)) return;
-    if (s.held || s.inRun) return;
+    if (!s.armed.load(std::memory_order_acquire)) [[likely]]
+        return;
     RunPolledTimers(s);
 }
 
