@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -13,13 +14,12 @@ namespace platform {
 namespace {
 
 struct TimerState {
-    std::mutex mutex; // guards thread, stopRequested, periodMs, serial
+    std::mutex mutex; // guards thread, stopRequested, running, serial
     std::condition_variable wake;   // the timer thread's sleep
     std::condition_variable ticked; // WaitForTick
     std::thread thread;
     bool stopRequested = false;
     bool running = false;
-    int periodMs = 0;
     uint64_t serial = 0; // ticks fired by the thread
     std::atomic<TickFunction> tick{nullptr};
     std::atomic<int> headlessPeriodMs{0};
@@ -28,7 +28,9 @@ struct TimerState {
 
 TimerState& state()
 {
-    static TimerState s;
+    // Never destroyed: a timer still running when the process ends must not
+    // meet a destroyed thread object.
+    static TimerState& s = *std::make_unique<TimerState>().release();
     return s;
 }
 
@@ -82,7 +84,6 @@ void StartPeriodicTimer(int periodMs, TickFunction tick)
     std::lock_guard<std::mutex> lock(s.mutex);
     s.stopRequested = false;
     s.running = true;
-    s.periodMs = periodMs;
     s.thread = std::thread(run, periodMs);
 }
 
@@ -110,7 +111,11 @@ void WaitForTick()
     }
     TimerState& s = state();
     std::unique_lock<std::mutex> lock(s.mutex);
-    if (!s.running) return;
+    if (!s.running) {
+        // No tick will come: a short nap keeps a waiting loop from spinning.
+        s.ticked.wait_for(lock, std::chrono::milliseconds(1), [&] { return s.running; });
+        return;
+    }
     const uint64_t seen = s.serial;
     s.ticked.wait(lock, [&] { return s.serial != seen || !s.running; });
 }

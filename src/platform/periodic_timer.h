@@ -15,9 +15,9 @@ void StartPeriodicTimer(int periodMs, TickFunction tick);
 // WaitForTick are released.
 void StopPeriodicTimer();
 
-// Blocks the caller until the running timer has ticked once more; returns at
-// once when no timer runs. Under the headless backend it fires one tick
-// itself.
+// Blocks the caller until the running timer has ticked once more; when no
+// timer runs it only naps for a millisecond. Under the headless backend it
+// fires one tick itself.
 void WaitForTick();
 
 // True when the process runs on the headless backend (VORN_HEADLESS=1 in the

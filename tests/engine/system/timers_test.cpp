@@ -316,7 +316,7 @@ TEST(TimersThreaded, TicksFromTheTimerThreadReachTheSoftTimers)
 
     ShutdownTimers();
     const int afterShutdown = g_slotCalls.load();
-    IdleWait(); // no timer runs: returns at once
+    IdleWait(); // no timer runs: a short nap
     EXPECT_EQ(g_slotCalls.load(), afterShutdown);
     platform::SetHeadless(true);
 }
