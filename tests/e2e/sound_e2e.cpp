@@ -4,7 +4,8 @@
 #include "engine/sound/sound_system.h"
 #include "platform/dos_path.h"
 #include "platform/periodic_timer.h"
-#include "support/fake_sound_resources.h"
+#include "support/archive_writer.h"
+#include "support/resource_fixture.h"
 #include "support/sound_fixtures.h"
 
 #include <SDL.h>
@@ -65,7 +66,8 @@ std::vector<Segment> Segments(const std::vector<int16_t>& pcm)
 
 TEST(SoundEndToEnd, DiskDriverCapturesASampleAndACdTrack)
 {
-    std::string dir = fixtures::MakeTempDirectory("vorn_sound_e2e");
+    vorn::test::TempDir temp;
+    const std::string dir = temp.path();
     std::string capture = dir + "/capture.raw";
     std::string disc = dir + "/cd";
     std::filesystem::create_directories(disc);
@@ -80,13 +82,17 @@ TEST(SoundEndToEnd, DiskDriverCapturesASampleAndACdTrack)
     unsetenv("VORN_HEADLESS");
     platform::SetHeadless(false);
 
-    fixtures::FakeSoundResources resources;
-    // Half a second of 1 kHz, 8-bit unsigned as the sound archives hold it.
-    resources.Add("SFX.Test", fixtures::Pcm8Bytes(fixtures::ToneFrames(11025, 1, 22050, 1000, 20000)));
+    // The sound archive: half a second of 1 kHz, 8-bit unsigned as the
+    // archives hold their samples.
+    vorn::test::ResourceEngine resources;
+    std::string archive = vorn::test::ArchiveWriter()
+                              .Add("SFX.Test", fixtures::Pcm8Bytes(fixtures::ToneFrames(11025, 1, 22050, 1000, 20000)))
+                              .Write(dir + "/sound.rta");
 
     std::vector<uint8_t> config(128, 0);
     int32_t result = 0;
-    auto system = std::make_unique<SoundSystem>(config.data(), &result, SOUND_CD_MUSIC | SOUND_DIGITAL);
+    std::unique_ptr<SoundSystem> system(
+        CreateSoundSystem(config.data(), archive.c_str(), SOUND_CD_MUSIC | SOUND_DIGITAL, &result));
     ASSERT_EQ(result, 3) << "the disk driver did not open";
 
     SoundHandle sampleHandle = system->PlaySample("SFX.Test", nullptr, -1);
@@ -106,6 +112,7 @@ TEST(SoundEndToEnd, DiskDriverCapturesASampleAndACdTrack)
     EXPECT_TRUE(waitFor([&] { return system->PollCdMusic() == 0 && system->GetCdTrack() == -1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     system.reset();
+    CloseSoundArchive();
     SDL_Quit(); // the last SDL user of this process
 
     std::ifstream in(capture, std::ios::binary);
@@ -131,7 +138,6 @@ TEST(SoundEndToEnd, DiskDriverCapturesASampleAndACdTrack)
     EXPECT_GT(track.start, sample.start + 11025);
 
     platform::ClearDriveMap();
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

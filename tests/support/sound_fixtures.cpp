@@ -2,10 +2,7 @@
 
 #include <sndfile.h>
 
-#include <atomic>
 #include <cmath>
-#include <filesystem>
-#include <unistd.h>
 
 namespace fixtures {
 
@@ -61,16 +58,6 @@ std::vector<uint8_t> Pcm8Bytes(const std::vector<int16_t>& values)
     bytes.reserve(values.size());
     for (int16_t v : values) bytes.push_back(static_cast<uint8_t>((v >> 8) + 128));
     return bytes;
-}
-
-std::string MakeTempDirectory(const std::string& stem)
-{
-    static std::atomic<int> counter{0};
-    auto dir = std::filesystem::temp_directory_path() /
-               (stem + "_" + std::to_string(getpid()) + "_" + std::to_string(counter.fetch_add(1)));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
 }
 
 } // namespace fixtures

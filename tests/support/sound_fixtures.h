@@ -23,7 +23,4 @@ bool WriteSoundFile(const std::string& path, TrackFormat format, int rate, int c
 std::vector<uint8_t> Pcm16Bytes(const std::vector<int16_t>& values);
 std::vector<uint8_t> Pcm8Bytes(const std::vector<int16_t>& values);
 
-// A fresh empty directory under the system's temporary directory.
-std::string MakeTempDirectory(const std::string& stem);
-
 } // namespace fixtures

@@ -1,9 +1,13 @@
 #include "engine/sound/sound_system.h"
 
+#include "engine/mem_res/background_read.h"
 #include "engine/mem_res/mem_pool.h"
+#include "engine/mem_res/resource_archive.h"
+#include "engine/mem_res/shared_data.h"
+#include "engine/mem_res/shared_managers.h"
 #include "engine/sound/cd_audio.h"
-#include "engine/sound/sound_resources.h"
 #include "engine/sound/voices.h"
+#include "engine/system/delayed_actions.h"
 #include "engine/system/fatal.h"
 
 #include <algorithm>
@@ -18,7 +22,6 @@ constexpr uint32_t kFeedBufferSize = 0x10000;
 constexpr uint32_t kFeedSilence = 0x4000;
 constexpr int kChunkQueueSlots = 256;
 constexpr int kStreamRecords = 2;
-constexpr int kStopStreamEvent = 0x100;
 // Silence handed to a stream voice while its next half is still being read.
 constexpr uint32_t kWaitSilence = 4096;
 const uint8_t kZeros[kWaitSilence] = {};
@@ -71,6 +74,32 @@ SoundModule& module()
     return m;
 }
 
+// ---- the resources: samples in shared data, streams of the file system ----
+
+// The sample's shared key, its bytes and size (none when no manager holds
+// type 5). A missing sample is the file system's fatal error.
+SharedKey GetSample(const char* name, const uint8_t** data, uint32_t* size)
+{
+    FileRecord* record = nullptr;
+    SharedKey key = GetSharedData(SharedTypeId::LockedFile, name, &record);
+    *data = key && record ? record->data : nullptr;
+    *size = key && record ? record->size : 0;
+    return key;
+}
+
+void ReleaseSample(SharedKey key) { ReleaseSharedData(SharedTypeId::LockedFile, key); }
+
+bool ResourceFound(const char* name)
+{
+    ResourceFileSystem* fs = GetResourceFileSystem();
+    return fs && ResourceExists(*fs, name);
+}
+
+void CloseStream(int32_t stream)
+{
+    if (ResourceFileSystem* fs = GetResourceFileSystem()) CloseResourceStream(*fs, stream);
+}
+
 SoundHandle NewHandle(SoundHandle kind)
 {
     SoundModule& m = module();
@@ -86,7 +115,7 @@ void ReleasePendingKeys()
         keys.swap(module().pendingReleases);
     }
     for (uint32_t key : keys) {
-        if (key) sound_resources::ReleaseSample(key);
+        if (key) ReleaseSample(key);
     }
 }
 
@@ -137,11 +166,11 @@ StreamRecord* FindStream(SoundHandle handle)
 void EndStream(StreamRecord& r, bool deferred)
 {
     if (deferred) {
-        sound_resources::FreeLater(r.block);
-        sound_resources::CloseStreamLater(r.stream);
+        DelayFree(r.block);
+        DelayCloseStream(r.stream);
     } else {
         MemFree(r.block);
-        sound_resources::CloseStream(r.stream);
+        CloseStream(r.stream);
     }
     r.used = false;
     r.handle = -1;
@@ -155,8 +184,7 @@ void EndStream(StreamRecord& r, bool deferred)
 void RequestNextHalf(StreamRecord& r)
 {
     r.done.store(0, std::memory_order_relaxed);
-    r.readId = sound_resources::ReadInBackground(r.stream, r.readPosition, r.halfLength[r.next], r.halves[r.next],
-                                                 &r.done);
+    r.readId = AddBackgroundRead(r.stream, r.readPosition, r.halfLength[r.next], r.halves[r.next], &r.done);
 }
 
 void StreamCallback(int event, int voice)
@@ -208,7 +236,7 @@ void StopStream(SoundHandle handle)
     VoiceLockGuard lock;
     StreamRecord* r = FindStream(handle);
     if (!r) return;
-    if (r->readId != -1) sound_resources::CancelRead(r->readId);
+    if (r->readId != -1) CancelBackgroundRead(r->readId);
     EndStream(*r, true);
 }
 
@@ -305,7 +333,7 @@ SoundSystem::~SoundSystem()
         ReleasePendingKeys();
         for (StreamRecord& r : m.streams) {
             if (!r.used) continue;
-            if (r.readId != -1) sound_resources::CancelRead(r.readId);
+            if (r.readId != -1) CancelBackgroundRead(r.readId);
             EndStream(r, false);
         }
         std::fill(std::begin(m.sampleKeys), std::end(m.sampleKeys), 0u);
@@ -392,11 +420,11 @@ int32_t SoundSystem::GetCdState() const { return cdState_; }
 
 SoundHandle SoundSystem::PlaySample(const char* name, const PlayParams* params, int32_t volume)
 {
-    if (digitalState_ == -1) return -1;
+    if (digitalState_ == -1 || !name) return -1;
     const PlayParams p = params ? *params : PlayParams();
     const uint8_t* data = nullptr;
     uint32_t size = 0;
-    uint32_t key = sound_resources::GetSample(name, &data, &size);
+    SharedKey key = GetSample(name, &data, &size);
     ReleasePendingKeys();
 
     VoiceRequest r;
@@ -422,7 +450,7 @@ SoundHandle SoundSystem::PlaySample(const char* name, const PlayParams* params, 
     VoiceLockGuard lock;
     int voice = StartVoice(r);
     if (voice < 0) {
-        sound_resources::ReleaseSample(key);
+        ReleaseSample(key);
         return -1;
     }
     module().sampleKeys[voice] = key;
@@ -431,9 +459,10 @@ SoundHandle SoundSystem::PlaySample(const char* name, const PlayParams* params, 
 
 SoundHandle SoundSystem::PlayStream(const char* name, uint32_t halfSize, const PlayParams* params, int32_t music)
 {
-    if (digitalState_ == -1 || !name || !sound_resources::Exists(name) || halfSize == 0) return -1;
+    if (digitalState_ == -1 || !name || !ResourceFound(name) || halfSize == 0) return -1;
     const PlayParams p = params ? *params : PlayParams();
-    uint32_t size = sound_resources::ResourceSize(name);
+    ResourceFileSystem& fs = *GetResourceFileSystem();
+    uint32_t size = GetResourceSize(fs, name);
     if (size < halfSize) return PlaySample(name, params, -1);
 
     SoundModule& m = module();
@@ -447,16 +476,16 @@ SoundHandle SoundSystem::PlayStream(const char* name, uint32_t halfSize, const P
         record->used = true;
         record->handle = -1;
     }
-    int stream = sound_resources::OpenStream(name);
+    int32_t stream = OpenResourceStream(fs, name);
     auto* block = stream >= 0 ? static_cast<uint8_t*>(MemAlloc(static_cast<size_t>(halfSize) * 2)) : nullptr;
     if (!block) {
-        sound_resources::CloseStream(stream);
+        CloseStream(stream);
         VoiceLockGuard lock;
         record->used = false;
         return -1;
     }
     uint32_t first = std::min(size, halfSize);
-    sound_resources::ReadStream(stream, block, first);
+    ReadResourceStream(fs, stream, block, first);
 
     VoiceLockGuard lock;
     StreamRecord& r = *record;
@@ -612,7 +641,7 @@ SoundSystem* CreateSoundSystem(uint8_t* configRecord, const char* soundArchivePa
 {
     SoundModule& m = module();
     if (soundArchivePath) {
-        m.archive = sound_resources::OpenArchive(soundArchivePath);
+        if (ResourceFileSystem* fs = GetResourceFileSystem()) m.archive = OpenArchive(*fs, soundArchivePath);
         SetFatalCleanupHook(FatalCleanupStep::SoundArchive, CloseSoundArchive);
     }
     auto* system = new SoundSystem(configRecord, result, flags);
@@ -624,7 +653,8 @@ SoundSystem* CreateSoundSystem(uint8_t* configRecord, const char* soundArchivePa
 void CloseSoundArchive()
 {
     SoundModule& m = module();
-    if (m.archive != -1) sound_resources::CloseArchive(m.archive);
+    ResourceFileSystem* fs = GetResourceFileSystem();
+    if (m.archive != -1 && fs) CloseArchive(*fs, m.archive);
     m.archive = -1;
     SetFatalCleanupHook(FatalCleanupStep::SoundArchive, nullptr);
 }

@@ -31,7 +31,7 @@ bool Open(AudioDevice* device)
 {
     SdlAudioState& s = state();
     if (const char* driver = std::getenv("VORN_AUDIO_DRIVER"); driver && *driver) {
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};

@@ -2,6 +2,7 @@
 #include "platform/dos_path.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/periodic_timer.h"
+#include "support/resource_fixture.h"
 #include "support/sound_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -34,14 +35,12 @@ protected:
         platform::SetHeadless(true);
         platform::SetHeadlessAudioAvailable(true);
         platform::ClearDriveMap();
-        disc_ = fixtures::MakeTempDirectory("vorn_cd");
         std::ofstream(disc_ + "/vorn_cd.lbl") << "label";
     }
     void TearDown() override
     {
         CdAudioClose();
         platform::ClearDriveMap();
-        std::filesystem::remove_all(disc_);
     }
     // A track of one constant level, so the test can tell which one plays.
     void Track(const std::string& name, TrackFormat format, int16_t level, int frames = 22050, int rate = 22050,
@@ -52,7 +51,8 @@ protected:
     }
     void Mount() { platform::SetDriveDirectory(kDriveD, disc_, true); }
 
-    std::string disc_;
+    vorn::test::TempDir dir_;
+    std::string disc_ = dir_.path();
 };
 
 TEST_F(CdAudioTest, DrivesAreTheCdDrivesOfTheMap)
