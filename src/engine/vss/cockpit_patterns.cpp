@@ -8,6 +8,7 @@
 #include "engine/system/fatal.h"
 #include "engine/vos/geometry.h"
 #include "engine/vss/blitters.h"
+#include "engine/vss/font.h"
 #include "engine/vss/pattern_part.h"
 
 #include <algorithm>
@@ -321,6 +322,67 @@ void CirclePattern::GetSize(int32_t* outWidth, int32_t* outHeight)
 {
     *outWidth = side;
     *outHeight = side;
+}
+
+// ---------------------------------------------------------------------------
+// BkgTextPattern
+
+BkgTextPattern::BkgTextPattern(int32_t w, int32_t h, int32_t background, Font* textFont)
+    : width(w), height(h), font(textFont), backgroundColour(background)
+{
+    if (width > 0 && height > 0) pixels = AllocPoolBytes(static_cast<size_t>(width) * height);
+    PaintPlate();
+}
+
+void BkgTextPattern::PaintPlate()
+{
+    if (!pixels) return;
+    uint8_t* p = pixels.get();
+    std::memset(p, kBarEdge, static_cast<size_t>(width) * height);
+    for (int32_t y = 1; y < height - 1 && width > 2; ++y)
+        std::memset(p + static_cast<size_t>(y) * width + 1, static_cast<uint8_t>(backgroundColour),
+                    static_cast<size_t>(width - 2));
+}
+
+void BkgTextPattern::SetText(const char* text)
+{
+    PaintPlate();
+    if (text && font && pixels) {
+        const int32_t th = font->TextHeight(text), tw = font->TextWidth(text);
+        if (th <= height && tw <= width) {
+            const int32_t column = (width - tw) / 2, row = (height - th) / 2;
+            font->DrawText(pixels.get() + static_cast<size_t>(row) * width + column, width, text, 1);
+        }
+    }
+    UpdateSprites();
+}
+
+void BkgTextPattern::SetFont(Font* newFont, const char* text)
+{
+    if (newFont == font) return;
+    font = newFont;
+    SetText(text);
+}
+
+void BkgTextPattern::Draw(const RectXYWH& part, uint8_t* dst, int32_t pitch)
+{
+    RectXYWH inside;
+    if (!pixels || !CutPatternPart(part, width, height, &dst, pitch, &inside)) return;
+    BlitOpaque(pixels.get() + static_cast<size_t>(inside.y) * width + inside.x, width, dst, pitch, inside.w, inside.h);
+}
+
+void BkgTextPattern::GetSize(int32_t* outWidth, int32_t* outHeight)
+{
+    *outWidth = width;
+    *outHeight = height;
+}
+
+void BkgTextPatternA::Draw(const RectXYWH& part, uint8_t* dst, int32_t pitch)
+{
+    RectXYWH inside;
+    if (!pixels || !CutPatternPart(part, width, height, &dst, pitch, &inside)) return;
+    BlitTranslucent(pixels.get() + static_cast<size_t>(inside.y) * width + inside.x, width, dst, pitch, inside.w,
+                    inside.h, level);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,10 +3,12 @@
 // gun line and the two drawing routines.
 #include "engine/vss/cockpit_patterns.h"
 
+#include "engine/vss/font.h"
 #include "support/archive_writer.h"
 #include "support/fatal_expect.h"
 #include "support/resource_fixture.h"
 #include "support/runtime_picture_writer.h"
+#include "support/test_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +237,66 @@ TEST_F(DialTest, APointerOutsideItsDialIsFatal)
     dial.SetAngle(1);
     EXPECT_FATAL(Whole(dial), "Out of borders! A=1,DX=10,DY=10,(10,5)-(9,5)\r\n", ".\\vss\\surf_pat");
     EXPECT_FATAL(CirclePattern("Huge", 1), "Broken dial Huge!", ".\\vss\\surf_pat");
+}
+
+TEST(BkgTextPattern, CentresATextThatFitsOnTheEmptyPlate)
+{
+    ResourceEngine engine;
+    engine.Open(ArchiveWriter()
+                    .Add("FONT.Test", BuildFontResource(testsupport::MakeTestFont()))
+                    .Add("FONT.Tiny", BuildFontResource(testsupport::MakeTinyFont())));
+    Font font, tiny;
+    font.Load("FONT.Test");
+    tiny.Load("FONT.Tiny");
+    BkgTextPattern plate(30, 11, 0xEF, &font);
+    auto at = [&](int32_t x, int32_t y) { return plate.pixels.get()[size_t(y) * 30 + x]; };
+    auto empty = [&] {
+        for (int32_t y = 0; y < 11; ++y)
+            for (int32_t x = 0; x < 30; ++x) {
+                const bool border = x == 0 || y == 0 || x == 29 || y == 10;
+                if (at(x, y) != (border ? 1 : 0xEF)) return false;
+            }
+        return true;
+    };
+    EXPECT_TRUE(empty());
+
+    // "AB" is 13 wide and 5 high: from column (30 - 13) / 2 = 8, row 3.
+    plate.SetText("AB");
+    EXPECT_EQ(at(8, 3), 10);
+    EXPECT_EQ(at(9, 4), 0xEF); // A's transparent pixel shows the plate
+    EXPECT_EQ(at(11, 7), 10);
+    EXPECT_EQ(at(7, 3), 0xEF);
+    EXPECT_EQ(at(13, 3), 11);
+    EXPECT_EQ(at(18, 7), 11);
+    EXPECT_EQ(at(8, 2), 0xEF);
+    EXPECT_EQ(at(8, 8), 0xEF);
+
+    // Too wide, too high or none: the empty plate.
+    plate.SetText("BBBBB");
+    EXPECT_TRUE(empty());
+    plate.SetText("A\nA");
+    EXPECT_TRUE(empty());
+    plate.SetText(nullptr);
+    EXPECT_TRUE(empty());
+
+    // The same font changes nothing; another lays the text out again.
+    plate.SetText("AB");
+    plate.SetFont(&font, "BBBBB");
+    EXPECT_EQ(at(8, 3), 10);
+    plate.SetFont(&tiny, "\x02\x03");
+    EXPECT_EQ(at(8, 3), 0xEF);
+    EXPECT_EQ(at(13, 4), 3); // 4 wide, 3 high: from column 13, row 4
+    EXPECT_EQ(at(15, 4), 4);
+
+    std::vector<uint8_t> opaque(30 * 11);
+    plate.Draw({0, 0, 30, 11}, opaque.data(), 30);
+    EXPECT_EQ(opaque, std::vector<uint8_t>(plate.pixels.get(), plate.pixels.get() + 330));
+    BkgTextPatternA blended(30, 11, 0xEF, &tiny);
+    blended.SetText("\x02\x03");
+    blended.level = 0xFF; // a full level copies as the opaque plate does
+    std::vector<uint8_t> out(30 * 11, 0x55);
+    blended.Draw({0, 0, 30, 11}, out.data(), 30);
+    EXPECT_EQ(out, opaque);
 }
 
 TEST(TargetPattern, CornerBracketsOrAFullOutlineInsideThePart)
