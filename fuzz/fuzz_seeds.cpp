@@ -5,6 +5,7 @@
 #include "support/huge_picture_writer.h"
 #include "support/lzhuf_encoder.h"
 #include "support/rle_encoder.h"
+#include "support/runtime_picture_writer.h"
 #include "support/sprite_res_writer.h"
 
 #include <cstdio>
@@ -81,5 +82,15 @@ int main(int argc, char** argv)
     Put(dir, "sprite_res", 0, BuildSpriteResource(spr));
     spr.version = 1;
     Put(dir, "sprite_res", 1, BuildSpriteResource(spr));
+
+    RuntimePictureDesc rtp;
+    rtp.width = 12;
+    rtp.height = 7;
+    rtp.frames = {MakeRuntimeFrame(12, 7, 0), MakeRuntimeFrame(12, 7, 9)};
+    Put(dir, "runtime_picture", 0, BuildRuntimePictureResource(rtp));
+    rtp.baseScaleX = 0x20000;
+    rtp.fixedScale = 1;
+    rtp.frames.resize(1);
+    Put(dir, "runtime_picture", 1, BuildRuntimePictureResource(rtp));
     return 0;
 }

@@ -1,9 +1,7 @@
 #include "engine/vss/runtime_p_pattern.h"
 
-#include "engine/mem_res/rle.h"
 #include "engine/vss/blitters.h"
 #include "engine/vss/pattern_part.h"
-#include "engine/vss/rotate_screen.h"
 #include "engine/vss/view_services.h"
 
 #include <algorithm>
@@ -138,25 +136,7 @@ void Runtime_P_Pattern::Render()
         bufferSize_ = area;
         buffer_ = AllocPoolBytes(bufferSize_);
     }
-    const RuntimeFrameSpan& frame = picture->frames[selectedFrame];
-    // The frame was checked at load: it unpacks within the buffer.
-    (void)ClearAndUnpackRle8(picture->resource + frame.offset, frame.length, picture->unpack, picture->unpackSize,
-                             picture->unpackSize);
-
-    const int32_t a = static_cast<int32_t>(angle);
-    const int32_t t0 = picture->tables[0][a], t1 = picture->tables[1][a];
-    const int32_t t2 = picture->tables[2][a], t3 = picture->tables[3][a];
-    const int64_t i0 = -int64_t{box.halfWidth}, j0 = -int64_t{box.halfHeight};
-    const int32_t u = static_cast<int32_t>((int64_t{picture->xOffset} << 16) + centreX + i0 * t0 + j0 * t2);
-    const int32_t v = static_cast<int32_t>((int64_t{picture->yOffset} << 16) + centreY + i0 * t1 + j0 * t3);
-    ZoomRaster raster;
-    raster.base = picture->unpack;
-    raster.rowOffsets = picture->rowOffsets;
-    raster.rowCount = static_cast<int32_t>(picture->side);
-    raster.rowWidth = static_cast<int32_t>(picture->side);
-    raster.baseSize = picture->unpackSize;
-    ZoomRowSetup(&raster, t0, t1, t2, t3);
-    ZoomRowRasterizer(raster, u, v, buffer_.get(), box.height, box.width);
+    RenderRuntimeFrame(picture, selectedFrame, angle, box, centreX, centreY, buffer_.get());
     rendered = 1;
     ++renders_;
 }

@@ -8,6 +8,7 @@
 #include "engine/mem_res/resource_archive.h"
 #include "engine/mem_res/rle.h"
 #include "engine/vos/geometry.h"
+#include "engine/vss/rotate_screen.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,17 +54,25 @@ uint32_t LoadRuntimePicture(const char* name, RuntimePicture* record, Fixed scal
         ResourceFileSystem* fs = GetResourceFileSystem();
         if (fs && ResourceExists(*fs, hr.c_str())) resourceName = hr;
     }
-    const char* shown = resourceName.c_str();
 
     // 2. The resource whole; its block stays with the item.
     FileResource file;
-    file.Open(shown, FileResource::kMemoryMode);
+    file.Open(resourceName.c_str(), FileResource::kMemoryMode);
     PoolBytes resource(file.data);
     const uint32_t size = file.size;
     file.Close(false);
+    const uint32_t charged =
+        ArrangeRuntimePicture(record, resource.get(), size, name, resourceName.c_str(), scaleX, scaleY);
+    resource.release();
+    return charged;
+}
 
+uint32_t ArrangeRuntimePicture(RuntimePicture* record, uint8_t* resourceBytes, uint32_t size, const char* name,
+                               const char* resourceName, Fixed scaleX, Fixed scaleY)
+{
+    const char* shown = resourceName ? resourceName : "";
+    vorn::ByteReader r(resourceBytes, size);
     // 3. The header.
-    vorn::ByteReader r(resource.get(), size);
     r.seek(0x30);
     const uint32_t frameCount = r.u32();
     const uint32_t w = r.u32();
@@ -106,12 +115,12 @@ uint32_t LoadRuntimePicture(const char* name, RuntimePicture* record, Fixed scal
     for (uint32_t i = 0; i < frameCount; ++i) {
         const uint64_t at = framesAt + r.u32();
         if (at + 4 > size) Broken(shown, __LINE__);
-        vorn::ByteReader fr(resource.get(), size);
+        vorn::ByteReader fr(resourceBytes, size);
         fr.seek(static_cast<size_t>(at));
         const uint32_t length = fr.u32();
         if (at + 4 + length > size) Broken(shown, __LINE__);
         frames[i] = {static_cast<uint32_t>(at + 4), length};
-        if (CheckRle8(resource.get() + frames[i].offset, length, unpackSize) != RleResult::Ok) Broken(shown, __LINE__);
+        if (CheckRle8(resourceBytes + frames[i].offset, length, unpackSize) != RleResult::Ok) Broken(shown, __LINE__);
     }
     if (!r.ok()) Broken(shown, __LINE__);
 
@@ -138,7 +147,7 @@ uint32_t LoadRuntimePicture(const char* name, RuntimePicture* record, Fixed scal
     p.unpack = unpack;
     p.unpackSize = unpackSize;
     p.frames = frames;
-    p.resource = resource.release();
+    p.resource = resourceBytes;
     p.resourceSize = size;
     p.block = block.release();
     std::memset(p.unpack, 0, size_t{unpackSize} + kUnpackSpare);
@@ -188,4 +197,29 @@ RuntimeBox ComputeRuntimeBox(uint32_t width, uint32_t height, int32_t angle, Fix
     box.halfWidth = box.width >> 1;
     box.halfHeight = box.height >> 1;
     return box;
+}
+
+void RenderRuntimeFrame(RuntimePicture* picture, uint32_t frame, uint32_t angle, const RuntimeBox& box, Fixed centreX,
+                        Fixed centreY, uint8_t* out)
+{
+    if (box.width <= 0 || box.height <= 0 || frame >= picture->frameCount) return;
+    const RuntimeFrameSpan& span = picture->frames[frame];
+    // The frame was checked at load: it unpacks within the buffer.
+    (void)ClearAndUnpackRle8(picture->resource + span.offset, span.length, picture->unpack, picture->unpackSize,
+                             picture->unpackSize);
+
+    const int32_t a = WrapAngle256(static_cast<int32_t>(angle));
+    const int32_t t0 = picture->tables[0][a], t1 = picture->tables[1][a];
+    const int32_t t2 = picture->tables[2][a], t3 = picture->tables[3][a];
+    const int64_t i0 = -int64_t{box.halfWidth}, j0 = -int64_t{box.halfHeight};
+    const int32_t u = static_cast<int32_t>((int64_t{picture->xOffset} << 16) + centreX + i0 * t0 + j0 * t2);
+    const int32_t v = static_cast<int32_t>((int64_t{picture->yOffset} << 16) + centreY + i0 * t1 + j0 * t3);
+    ZoomRaster raster;
+    raster.base = picture->unpack;
+    raster.rowOffsets = picture->rowOffsets;
+    raster.rowCount = static_cast<int32_t>(picture->side);
+    raster.rowWidth = static_cast<int32_t>(picture->side);
+    raster.baseSize = picture->unpackSize;
+    ZoomRowSetup(&raster, t0, t1, t2, t3);
+    ZoomRowRasterizer(raster, u, v, out, box.height, box.width);
 }

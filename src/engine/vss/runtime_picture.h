@@ -83,6 +83,11 @@ Fixed EffectiveScale(Fixed base, Fixed factor);
 // not fit) is a fatal error naming it.
 uint32_t LoadRuntimePicture(const char* name, RuntimePicture* record, Fixed scaleX, Fixed scaleY,
                             uint32_t resolutionFlag);
+// Steps 3 to 8 of the load over a resource read whole: checks it, fills the
+// record and allocates the further block. On success the record owns the
+// resource's bytes; a broken resource is a fatal error naming resourceName.
+uint32_t ArrangeRuntimePicture(RuntimePicture* record, uint8_t* resource, uint32_t size, const char* name,
+                               const char* resourceName, Fixed scaleX, Fixed scaleY);
 // Frees the further block and the resource.
 void FreeRuntimePicture(RuntimePicture* record);
 
@@ -101,3 +106,13 @@ struct RuntimeBox {
 // The box of a w x h picture at angle a and the scale pair. A box of no
 // positive width or height (a picture too small at that scale) is 0 x 0.
 RuntimeBox ComputeRuntimeBox(uint32_t width, uint32_t height, int32_t angle, Fixed scaleX, Fixed scaleY);
+
+// Unpacks the frame into the picture's unpack buffer and samples it, turned
+// by the angle through the picture's angle tables, into the box's pixels at
+// out (pitch = box width): box pixel (i, j) is the square's pixel at
+// u = (x offset << 16) + centre x + (i - half width) table 0 [a] + (j - half height) table 2 [a],
+// v = (y offset << 16) + centre y + (i - half width) table 1 [a] + (j - half height) table 3 [a].
+// The centre is ((w >> 1) << 16, (h >> 1) << 16). Reaches the poll point on
+// every row.
+void RenderRuntimeFrame(RuntimePicture* picture, uint32_t frame, uint32_t angle, const RuntimeBox& box, Fixed centreX,
+                        Fixed centreY, uint8_t* out);
