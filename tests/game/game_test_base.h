@@ -1,0 +1,58 @@
+// A test in its own game directory, with the start-up records reset and the
+// message boxes captured.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/system/fatal.h"
+#include "game/game_io.h"
+#include "game/startup.h"
+#include "platform/dos_path.h"
+#include "support/fixture_install.h"
+#include "support/name_checksum_standin.h"
+
+struct CapturedBox {
+    std::string caption;
+    std::string text;
+};
+
+inline std::vector<CapturedBox>& CapturedBoxes()
+{
+    static std::vector<CapturedBox> boxes;
+    return boxes;
+}
+
+class GameDirTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture::UseStandInChecksum();
+        ResetStartupState();
+        platform::ClearDriveMap();
+        CapturedBoxes().clear();
+        previousHook_ = game_io::SetMessageBoxHook(
+            [](const char* caption, const char* text) { CapturedBoxes().push_back({caption, text}); });
+        previousFatal_ = SetFatalHandler(ThrowingFatalHandler);
+        cwd_ = std::make_unique<fixture::ScopedWorkingDirectory>(dir_.path());
+    }
+    void TearDown() override
+    {
+        cwd_.reset();
+        SetFatalHandler(previousFatal_);
+        game_io::SetMessageBoxHook(previousHook_);
+        platform::ClearDriveMap();
+        ResetStartupState();
+    }
+
+    const std::filesystem::path& dir() const { return dir_.path(); }
+
+private:
+    fixture::TempDir dir_;
+    std::unique_ptr<fixture::ScopedWorkingDirectory> cwd_;
+    game_io::MessageBoxHook previousHook_ = nullptr;
+    FatalHandler previousFatal_ = nullptr;
+};

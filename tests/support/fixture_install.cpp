@@ -1,0 +1,110 @@
+#include "support/fixture_install.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "game/pilot_file.h"
+
+namespace fixture {
+
+const std::vector<std::string>& FixtureTexts()
+{
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> t(400);
+        for (size_t i = 0; i < t.size(); ++i) t[i] = "Text " + std::to_string(i);
+        t[1] = "vorn";
+        t[6] = "Vorn fixture installation";
+        t[7] = "Please insert the game CD and start the game again.";
+        t[9] = "Last mission";
+        t[25] = "New pilot";
+        t[28] = "vorngame [-fast] [-nos] [-nosound] [-cdrom drive] [-login name] [@file]";
+        t[30] = "Run the setup program first.";
+        t[41] = "Cadet";
+        t[42] = "Pilot";
+        t[43] = "Captain";
+        t[44] = "Ace";
+        t[68] = "Please insert disc %i.";
+        t[69] = "Eng";
+        return t;
+    }();
+    return texts;
+}
+
+const std::vector<std::string>& FixtureArchiveNames()
+{
+    static const std::vector<std::string> names = {"sound.rta", "intro.rta", "intro_t.rta",
+                                                   "vorn.rta",  "system.rta", "sfx.rta",
+                                                   "db.rta",    "eom.rta",    "briefing.rta"};
+    return names;
+}
+
+void WriteEmptyArchive(const std::filesystem::path& file)
+{
+    // Header: 16 bytes not interpreted, no entries, the directory right after.
+    std::vector<uint8_t> b(32, 0);
+    PutI32(b, 20, 32);
+    WriteBytes(file, b);
+}
+
+FixtureInstall BuildFixtureInstallation(const std::filesystem::path& root, const FixtureOptions& o)
+{
+    namespace fs = std::filesystem;
+    FixtureInstall install{root / "game", root / "cd"};
+    const fs::path& g = install.gameDir;
+    for (const char* d : {"r", "players", "films", "maps"}) fs::create_directories(g / d);
+    if (o.config) WriteBytes(g / "r" / "vorn.cfg", ConfigBytes(o.configSpec));
+    if (o.optionsLine) WriteOptionsFile(g, *o.optionsLine);
+    if (o.textTable) WriteBytes(g / "r" / "pstr.001", TextTableBytes(FixtureTexts()));
+    WriteEmptyArchive(g / "r" / "patch.rta");
+    WriteEmptyArchive(g / "r" / "patch_fx.rta");
+    for (const std::string& name : o.localArchives) WriteEmptyArchive(g / "r" / name);
+    for (const PilotSpec& p : o.pilots) WritePilotFile(g, PilotBytes(p));
+
+    if (o.cd) {
+        const fs::path& c = install.cdDir;
+        fs::create_directories(c / "r");
+        fs::create_directories(c / "maps");
+        if (o.cdLabel) WriteBytes(c / "vorn_cd.lbl", {0});
+        for (const std::string& name : FixtureArchiveNames()) WriteEmptyArchive(c / "r" / name);
+    }
+    return install;
+}
+
+std::filesystem::path WritePilotFile(const std::filesystem::path& gameDir, const std::vector<uint8_t>& bytes)
+{
+    size_t len = 0;
+    while (len < 32 && len < bytes.size() && bytes[len] != 0) ++len;
+    const std::string name(reinterpret_cast<const char*>(bytes.data()), len);
+    std::string file = PilotFileName(name);  // ".\players\xxxxxxxx.plr"
+    const std::filesystem::path path = gameDir / "players" / file.substr(file.rfind('\\') + 1);
+    WriteBytes(path, bytes);
+    return path;
+}
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "vorn-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+ScopedWorkingDirectory::ScopedWorkingDirectory(const std::filesystem::path& dir)
+    : previous_(std::filesystem::current_path())
+{
+    std::filesystem::current_path(dir);
+}
+
+ScopedWorkingDirectory::~ScopedWorkingDirectory()
+{
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+}
+
+} // namespace fixture

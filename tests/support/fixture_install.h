@@ -1,0 +1,74 @@
+// A fixture installation: a directory laid out like an installed game
+// (r/ with vorn.cfg, vorn.opt, the text table and the patch archives;
+// players/; films/; maps/) beside a fixture CD directory (vorn_cd.lbl, r/ with
+// the nine archives, maps/).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/game_files_writer.h"
+
+namespace fixture {
+
+struct FixtureOptions {
+    bool config = true;
+    ConfigSpec configSpec{};
+    std::optional<std::string> optionsLine;  // ".\r\vorn.opt" when set
+    bool textTable = true;
+    std::vector<std::string> localArchives;  // of the nine, also in the installation's r/
+    bool cd = true;
+    bool cdLabel = true;
+    std::vector<PilotSpec> pilots;
+};
+
+struct FixtureInstall {
+    std::filesystem::path gameDir;
+    std::filesystem::path cdDir;
+};
+
+// The strings of the fixture's text table (our own texts, numbered as the
+// game uses them).
+const std::vector<std::string>& FixtureTexts();
+// The nine archives of a game CD.
+const std::vector<std::string>& FixtureArchiveNames();
+
+// Builds root/game and root/cd.
+FixtureInstall BuildFixtureInstallation(const std::filesystem::path& root, const FixtureOptions& options = {});
+
+// Writes a pilot file into gameDir/players under the game's file name for the
+// record's name.
+std::filesystem::path WritePilotFile(const std::filesystem::path& gameDir, const std::vector<uint8_t>& bytes);
+
+// Writes an empty resource archive.
+void WriteEmptyArchive(const std::filesystem::path& file);
+
+// A fresh temporary directory, removed again at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Makes a directory the working directory (the installation directory of the
+// game's ".\" paths) while it lives.
+class ScopedWorkingDirectory {
+public:
+    explicit ScopedWorkingDirectory(const std::filesystem::path& dir);
+    ~ScopedWorkingDirectory();
+    ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
+    ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
+} // namespace fixture
