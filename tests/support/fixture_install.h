@@ -16,12 +16,12 @@ namespace fixture {
 struct FixtureOptions {
     bool config = true;
     ConfigSpec configSpec{};
-    std::optional<std::string> optionsLine;  // ".\r\vorn.opt" when set
+    std::optional<std::string> optionsLine{};  // ".\r\vorn.opt" when set
     bool textTable = true;
-    std::vector<std::string> localArchives;  // of the nine, also in the installation's r/
+    std::vector<std::string> localArchives{}; // of the nine, also in the installation's r/
     bool cd = true;
     bool cdLabel = true;
-    std::vector<PilotSpec> pilots;
+    std::vector<PilotSpec> pilots{};
 };
 
 struct FixtureInstall {

@@ -17,7 +17,7 @@ struct ConfigSpec {
     uint8_t cdDrive = 255;
     uint8_t flags = 0xFF;
     uint8_t swapChannels = 0;
-    std::string pilotName;  // zero-filled to 32 bytes
+    std::string pilotName{};  // zero-filled to 32 bytes
 };
 std::vector<uint8_t> ConfigBytes(const ConfigSpec& spec);
 
@@ -26,7 +26,7 @@ void WriteOptionsFile(const std::filesystem::path& gameDir, const std::string& l
 
 // Pilot record fields by offset; the rest as the default record.
 struct PilotSpec {
-    std::string name;
+    std::string name{};
     int32_t resolution = 1;
     int32_t option405 = 5;
     int32_t viewSizeLevel = 0;
