@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/mem_res/mem_pool.h"
 #include "platform/dos_path.h"
 
 namespace game_io {
@@ -128,7 +129,7 @@ void ShowMessageBox(const char* caption, const char* text)
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) { return g_messageBoxHook.exchange(hook); }
 
-void SetMemoryPool(bool) {}
+void SetMemoryPool(bool on) { SetMemPoolSwitch(on); }
 
 void SetNameChecksum(NameChecksumFn fn) { g_nameChecksum.store(fn); }
 

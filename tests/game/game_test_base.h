@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/mem_res/mem_pool.h"
 #include "engine/system/fatal.h"
 #include "game/game_io.h"
 #include "game/startup.h"
@@ -46,6 +47,7 @@ protected:
         game_io::SetMessageBoxHook(previousHook_);
         platform::ClearDriveMap();
         ResetStartupState();
+        SetMemPoolSwitch(false);
     }
 
     const std::filesystem::path& dir() const { return dir_.path(); }

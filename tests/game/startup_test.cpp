@@ -43,6 +43,7 @@ TEST_F(StartupTest, TheFixtureInstallationGetsThroughTheFirstSixSteps)
     options.localArchives = {"vorn.rta"};
     EXPECT_EQ(Start(options, {"vorngame", "-login", "bob"}), 0);
     EXPECT_TRUE(CapturedBoxes().empty());
+    EXPECT_TRUE(MemPoolSwitch());
 
     EXPECT_EQ(TextString(30), FixtureTexts()[30]);
     EXPECT_EQ(PilotName(CurrentPilot()), "alice");
@@ -65,6 +66,7 @@ TEST_F(StartupTest, EachStepThatStopsTheGameShowsItsMessageAndGivesExitCodeOne)
         EXPECT_EQ(Start({.config = false}), 1);
         ExpectOneBox("VORN", 30);
         EXPECT_EQ(DataLocation().cdDrive, -1);
+        EXPECT_FALSE(MemPoolSwitch());
     }
     {
         SCOPED_TRACE("-?");
@@ -73,6 +75,7 @@ TEST_F(StartupTest, EachStepThatStopsTheGameShowsItsMessageAndGivesExitCodeOne)
         EXPECT_EQ(Start({}, {"vorngame", "-fast", "-?"}), 1);
         ExpectOneBox("VORN", 28);
         EXPECT_EQ(DataLocation().cdDrive, -1);
+        EXPECT_FALSE(MemPoolSwitch());
     }
     {
         SCOPED_TRACE("no game CD");
@@ -82,6 +85,7 @@ TEST_F(StartupTest, EachStepThatStopsTheGameShowsItsMessageAndGivesExitCodeOne)
         platform::ClearDriveMap();
         EXPECT_EQ(Start({.cd = false}), 1);
         ExpectOneBox("Vorn", 7);
+        EXPECT_FALSE(MemPoolSwitch());
     }
 }
 
