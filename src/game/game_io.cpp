@@ -11,13 +11,13 @@
 #include <filesystem>
 
 #include "engine/mem_res/mem_pool.h"
+#include "engine/mem_res/name_checksum.h"
 #include "platform/dos_path.h"
 
 namespace game_io {
 namespace {
 
 std::atomic<MessageBoxHook> g_messageBoxHook{nullptr};
-std::atomic<NameChecksumFn> g_nameChecksum{nullptr};
 
 bool WriteAll(int fd, const uint8_t* p, size_t n)
 {
@@ -131,12 +131,9 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) { return g_messageBoxHook.
 
 void SetMemoryPool(bool on) { SetMemPoolSwitch(on); }
 
-void SetNameChecksum(NameChecksumFn fn) { g_nameChecksum.store(fn); }
-
 uint32_t Crc32Buffer(const void* data, size_t length, uint32_t start)
 {
-    NameChecksumFn fn = g_nameChecksum.load();
-    return fn ? fn(data, length, start) : start;
+    return ::Crc32Buffer(data, length, start);
 }
 
 } // namespace game_io

@@ -43,10 +43,6 @@ void SetMemoryPool(bool on);
 // The engine's name checksum over a buffer.
 uint32_t Crc32Buffer(const void* data, size_t length, uint32_t start);
 
-// Until the engine's checksum is linked in, the checksum comes from here.
-using NameChecksumFn = uint32_t (*)(const void* data, size_t length, uint32_t start);
-void SetNameChecksum(NameChecksumFn fn);
-
 // Tests see every message box through this hook (none: the engine's box).
 using MessageBoxHook = void (*)(const char* caption, const char* text);
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);

@@ -1,8 +1,11 @@
 #include "game/text_table.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "common/byte_io.h"
+#include "engine/mem_res/file_resource.h"
+#include "engine/mem_res/resource_archive.h"
 #include "engine/system/fatal.h"
 #include "game/game_io.h"
 
@@ -179,4 +182,16 @@ std::string XlatTableName(int languageNumber)
     char name[32];
     std::snprintf(name, sizeof name, "XLATTable.%03i", languageNumber);
     return name;
+}
+
+int ReadXlatTable(uint8_t* table)
+{
+    const std::string name = XlatTableName(State().languageNumber);
+    ResourceFileSystem* fs = GetResourceFileSystem();
+    if (!fs || !ResourceExists(*fs, name.c_str())) return 0;
+    FileResource resource;
+    resource.Open(name.c_str(), FileResource::kMemoryMode);
+    if (resource.data) std::memcpy(table, resource.data, resource.size < kXlatTableSize ? resource.size : kXlatTableSize);
+    resource.Close(true);
+    return 1;
 }

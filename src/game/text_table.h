@@ -2,6 +2,7 @@
 // comes from, and the language's character translation table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -69,3 +70,9 @@ std::string FormatTextString(int n, std::initializer_list<TextArg> args);
 
 // "XLATTable.NNN": the language's translation table resource.
 std::string XlatTableName(int languageNumber);
+
+inline constexpr size_t kXlatTableSize = 128;
+// When the open archives hold the translation table of the `LanguageNumber`,
+// copies its first 128 bytes into table (a shorter entry fills only its own
+// length) and returns 1; else leaves the table and returns 0.
+int ReadXlatTable(uint8_t* table);

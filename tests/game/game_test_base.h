@@ -14,7 +14,6 @@
 #include "game/startup.h"
 #include "platform/dos_path.h"
 #include "support/fixture_install.h"
-#include "support/name_checksum_standin.h"
 
 struct CapturedBox {
     std::string caption;
@@ -31,7 +30,6 @@ class GameDirTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fixture::UseStandInChecksum();
         ResetStartupState();
         platform::ClearDriveMap();
         CapturedBoxes().clear();

@@ -4,6 +4,7 @@
 
 #include "game/text_table.h"
 #include "game_test_base.h"
+#include "support/resource_fixture.h"
 
 namespace {
 
@@ -118,6 +119,37 @@ TEST(FormatText, ATextFromDataIsFormattedOnlyWithTheArgumentsItMatches)
     EXPECT_EQ(FormatText("%i", {1, 2}), "%i");
     const std::string big(5000, 'x');
     EXPECT_EQ(FormatText("<%s>", {big.c_str()}), "<" + big + ">");
+}
+
+} // namespace
+
+namespace {
+
+TEST(XlatTable, TheTranslationTableIsReadWhenTheArchivesHoldIt)
+{
+    ResetTextTable();
+    vorn::test::ResourceEngine engine;
+    uint8_t table[kXlatTableSize];
+    for (size_t i = 0; i < sizeof table; ++i) table[i] = static_cast<uint8_t>(i);
+    EXPECT_EQ(ReadXlatTable(table), 0);
+    EXPECT_EQ(table[100], 100);
+
+    vorn::test::ArchiveWriter archive;
+    std::vector<uint8_t> xlat(200, 0x41);
+    archive.Add("XLATTable.002", std::vector<uint8_t>(128, 0x42));
+    archive.Add("XLATTable.001", xlat, true);
+    engine.Open(archive);
+    ASSERT_EQ(ReadXlatTable(table), 1);
+    EXPECT_EQ(std::vector<uint8_t>(table, table + sizeof table), std::vector<uint8_t>(128, 0x41));
+
+    vorn::test::ArchiveWriter shorter;
+    shorter.Add("XLATTable.003", std::vector<uint8_t>(10, 0x43));
+    engine.Open(shorter, "short.rta");
+    TextTableData().languageNumber = 3;
+    ASSERT_EQ(ReadXlatTable(table), 1);
+    EXPECT_EQ(table[9], 0x43);
+    EXPECT_EQ(table[10], 0x41);
+    ResetTextTable();
 }
 
 } // namespace

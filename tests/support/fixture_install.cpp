@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "game/pilot_file.h"
+#include "support/archive_writer.h"
 
 namespace fixture {
 
@@ -39,12 +40,26 @@ const std::vector<std::string>& FixtureArchiveNames()
     return names;
 }
 
-void WriteEmptyArchive(const std::filesystem::path& file)
+std::vector<uint8_t> FixtureXlatTable()
 {
-    // Header: 16 bytes not interpreted, no entries, the directory right after.
-    std::vector<uint8_t> b(32, 0);
-    PutI32(b, 20, 32);
-    WriteBytes(file, b);
+    // The alternate layout of the fixture: letters swap case, the rest stays.
+    std::vector<uint8_t> t(128);
+    for (size_t c = 0; c < t.size(); ++c) {
+        t[c] = static_cast<uint8_t>(c);
+        if (c >= 'a' && c <= 'z') t[c] = static_cast<uint8_t>(c - 32);
+        if (c >= 'A' && c <= 'Z') t[c] = static_cast<uint8_t>(c + 32);
+    }
+    return t;
+}
+
+void WriteFixtureArchive(const std::filesystem::path& file, const std::string& origin)
+{
+    vorn::test::ArchiveWriter archive;
+    // Which copy of an archive was opened shows in its one text entry.
+    archive.AddText("FIXTURE." + file.filename().string(), origin);
+    if (file.filename() == "patch.rta") archive.Add("XLATTable.001", FixtureXlatTable());
+    std::filesystem::create_directories(file.parent_path());
+    archive.Write(file.string());
 }
 
 FixtureInstall BuildFixtureInstallation(const std::filesystem::path& root, const FixtureOptions& o)
@@ -56,9 +71,9 @@ FixtureInstall BuildFixtureInstallation(const std::filesystem::path& root, const
     if (o.config) WriteBytes(g / "r" / "vorn.cfg", ConfigBytes(o.configSpec));
     if (o.optionsLine) WriteOptionsFile(g, *o.optionsLine);
     if (o.textTable) WriteBytes(g / "r" / "pstr.001", TextTableBytes(FixtureTexts()));
-    WriteEmptyArchive(g / "r" / "patch.rta");
-    WriteEmptyArchive(g / "r" / "patch_fx.rta");
-    for (const std::string& name : o.localArchives) WriteEmptyArchive(g / "r" / name);
+    WriteFixtureArchive(g / "r" / "patch.rta", "local");
+    WriteFixtureArchive(g / "r" / "patch_fx.rta", "local");
+    for (const std::string& name : o.localArchives) WriteFixtureArchive(g / "r" / name, "local");
     for (const PilotSpec& p : o.pilots) WritePilotFile(g, PilotBytes(p));
 
     if (o.cd) {
@@ -66,7 +81,7 @@ FixtureInstall BuildFixtureInstallation(const std::filesystem::path& root, const
         fs::create_directories(c / "r");
         fs::create_directories(c / "maps");
         if (o.cdLabel) WriteBytes(c / "vorn_cd.lbl", {0});
-        for (const std::string& name : FixtureArchiveNames()) WriteEmptyArchive(c / "r" / name);
+        for (const std::string& name : FixtureArchiveNames()) WriteFixtureArchive(c / "r" / name, "cd");
     }
     return install;
 }

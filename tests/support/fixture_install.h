@@ -42,8 +42,11 @@ FixtureInstall BuildFixtureInstallation(const std::filesystem::path& root, const
 // record's name.
 std::filesystem::path WritePilotFile(const std::filesystem::path& gameDir, const std::vector<uint8_t>& bytes);
 
-// Writes an empty resource archive.
-void WriteEmptyArchive(const std::filesystem::path& file);
+// The 128-byte translation table "XLATTable.001" of the fixture's patch.rta.
+std::vector<uint8_t> FixtureXlatTable();
+// A resource archive holding the text entry "FIXTURE.<file name>" = origin
+// ("local" or "cd"); patch.rta also holds the translation table.
+void WriteFixtureArchive(const std::filesystem::path& file, const std::string& origin);
 
 // A fresh temporary directory, removed again at the end.
 class TempDir {
