@@ -2,5 +2,6 @@
 #pragma once
 
 // Runs the whole game with the command-line words (entry 0 the program name);
-// returns the exit code of the program.
+// returns the program's exit code: 1 when the start-up ends the game (no
+// configuration, "-?", no game CD), else 0.
 int GameMain(int argc, const char* const* argv);

@@ -1,6 +1,6 @@
-// The engine services the game's records and start-up use: files by DOS path,
-// the message box, the memory pool switch and the name checksum. Everything of
-// src/game reaches them through here.
+// The engine services the game's records and start-up use, in one place:
+// files by DOS path (the engine's file layer), whole-file replacement, the
+// message box, the memory pool switch and the name checksum.
 #pragma once
 
 #include <cstddef>

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/fixture_install.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -72,13 +73,13 @@ class StartupE2e : public ::testing::Test {
 protected:
     RunResult Run(const fixture::FixtureOptions& options, std::vector<std::string> args = {})
     {
-        install_ = fixture::BuildFixtureInstallation(tmp_.path(), options);
+        install_ = fixture::BuildFixtureInstallation(std::filesystem::path(tmp_.Path()), options);
         return RunGame(install_.gameDir, options.cd ? install_.cdDir : std::filesystem::path(), std::move(args),
-                       tmp_.path() / "output.txt");
+                       std::filesystem::path(tmp_.Path()) / "output.txt");
     }
     const std::string& Text(int n) { return fixture::FixtureTexts()[static_cast<size_t>(n)]; }
 
-    fixture::TempDir tmp_;
+    TempDir tmp_;
     fixture::FixtureInstall install_;
 };
 

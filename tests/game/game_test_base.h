@@ -14,6 +14,7 @@
 #include "game/startup.h"
 #include "platform/dos_path.h"
 #include "support/fixture_install.h"
+#include "support/temp_dir.h"
 
 struct CapturedBox {
     std::string caption;
@@ -36,7 +37,7 @@ protected:
         previousHook_ = game_io::SetMessageBoxHook(
             [](const char* caption, const char* text) { CapturedBoxes().push_back({caption, text}); });
         previousFatal_ = SetFatalHandler(ThrowingFatalHandler);
-        cwd_ = std::make_unique<fixture::ScopedWorkingDirectory>(dir_.path());
+        cwd_ = std::make_unique<ScopedWorkingDir>(dir_.Path());
     }
     void TearDown() override
     {
@@ -48,11 +49,11 @@ protected:
         SetMemPoolSwitch(false);
     }
 
-    const std::filesystem::path& dir() const { return dir_.path(); }
+    std::filesystem::path dir() const { return dir_.Path(); }
 
 private:
-    fixture::TempDir dir_;
-    std::unique_ptr<fixture::ScopedWorkingDirectory> cwd_;
+    TempDir dir_;
+    std::unique_ptr<ScopedWorkingDir> cwd_;
     game_io::MessageBoxHook previousHook_ = nullptr;
     FatalHandler previousFatal_ = nullptr;
 };

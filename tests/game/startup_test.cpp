@@ -21,7 +21,7 @@ protected:
     {
         install_ = BuildFixtureInstallation(dir(), options);
         if (options.cd) platform::SetDriveDirectory(kDriveE, install_.cdDir.string(), true);
-        fixture::ScopedWorkingDirectory inGame(install_.gameDir);
+        ScopedWorkingDir inGame(install_.gameDir.string());
         return RunStartupSteps(static_cast<int>(argv.size()), argv.data());
     }
     void ExpectOneBox(const std::string& caption, int textNumber)
@@ -96,7 +96,7 @@ TEST_F(StartupTest, AShortConfigurationFileStopsTheGameLikeAMissingOne)
     cfg.resize(100);
     fixture::WriteBytes(install_.gameDir / "r" / "vorn.cfg", cfg);
     platform::SetDriveDirectory(kDriveE, install_.cdDir.string(), true);
-    fixture::ScopedWorkingDirectory inGame(install_.gameDir);
+    ScopedWorkingDir inGame(install_.gameDir.string());
     const char* argv[] = {"vorngame"};
     EXPECT_EQ(RunStartupSteps(1, argv), 1);
     ExpectOneBox("VORN", 30);

@@ -1,8 +1,5 @@
 #include "support/fixture_install.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <stdexcept>
 
 #include "game/pilot_file.h"
 #include "support/archive_writer.h"
@@ -95,31 +92,6 @@ std::filesystem::path WritePilotFile(const std::filesystem::path& gameDir, const
     const std::filesystem::path path = gameDir / "players" / file.substr(file.rfind('\\') + 1);
     WriteBytes(path, bytes);
     return path;
-}
-
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorn-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-ScopedWorkingDirectory::ScopedWorkingDirectory(const std::filesystem::path& dir)
-    : previous_(std::filesystem::current_path())
-{
-    std::filesystem::current_path(dir);
-}
-
-ScopedWorkingDirectory::~ScopedWorkingDirectory()
-{
-    std::error_code ec;
-    std::filesystem::current_path(previous_, ec);
 }
 
 } // namespace fixture

@@ -48,30 +48,4 @@ std::vector<uint8_t> FixtureXlatTable();
 // ("local" or "cd"); patch.rta also holds the translation table.
 void WriteFixtureArchive(const std::filesystem::path& file, const std::string& origin);
 
-// A fresh temporary directory, removed again at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// Makes a directory the working directory (the installation directory of the
-// game's ".\" paths) while it lives.
-class ScopedWorkingDirectory {
-public:
-    explicit ScopedWorkingDirectory(const std::filesystem::path& dir);
-    ~ScopedWorkingDirectory();
-    ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
-    ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
-
-private:
-    std::filesystem::path previous_;
-};
-
 } // namespace fixture
