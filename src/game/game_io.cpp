@@ -61,6 +61,10 @@ bool WriteFileReplacing(std::string_view dosPath, std::span<const uint8_t> bytes
     const std::string target(dosPath);
     const std::string temp = target + ".new";
     if (bytes.size() > INT32_MAX) return false;
+    // A file that may not be written is left alone, as an open for writing
+    // would fail on it.
+    const int32_t attributes = FileGetAttributes(target.c_str());
+    if (attributes != -1 && (attributes & (kAttrReadOnly | kAttrDirectory)) != 0) return false;
     const int handle = FileOpen(temp.c_str(), kFileCreate);
     if (handle < 0) return false;
     size_t done = 0;

@@ -22,8 +22,8 @@ std::optional<std::vector<uint8_t>> ReadFile(std::string_view dosPath, size_t ma
 
 // Replaces the file as a whole: the bytes go to a temporary file beside it,
 // which is flushed and then renamed over the old one, so the old file stays
-// whole until the new one is complete. false when anything fails; the old
-// file is left as it was then.
+// whole until the new one is complete. false when anything fails or the old
+// file is read-only; the old file is left as it was then.
 bool WriteFileReplacing(std::string_view dosPath, std::span<const uint8_t> bytes);
 
 // 0 on success, as the file layer reports.
