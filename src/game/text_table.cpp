@@ -27,15 +27,15 @@ TextTableState& State()
     FatalError(msg.c_str(), kModule, line);
 }
 
-// One conversion whose spec was checked against its argument.
+// One conversion whose directive was checked against its argument.
 template <typename T>
-void AppendFormatted(std::string& out, const std::string& spec, T value)
+void AppendFormatted(std::string& out, const std::string& directive, T value)
 {
-    int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+    int n = std::snprintf(nullptr, 0, directive.c_str(), value);
     if (n <= 0) return;
     size_t at = out.size();
     out.resize(at + static_cast<size_t>(n) + 1);
-    std::snprintf(out.data() + at, static_cast<size_t>(n) + 1, spec.c_str(), value);
+    std::snprintf(out.data() + at, static_cast<size_t>(n) + 1, directive.c_str(), value);
     out.resize(at + static_cast<size_t>(n));
 }
 
@@ -129,39 +129,48 @@ std::string FormatText(std::string_view format, std::initializer_list<TextArg> a
             continue;
         }
         // %[flags][width][.precision][length]conversion
-        std::string spec = "%";
+        std::string flags;
         size_t p = i + 1;
         while (p < format.size() && std::string_view("-+ #0").find(format[p]) != std::string_view::npos) {
-            spec += format[p++];
+            flags += format[p++];
         }
+        std::string directive = "%" + flags;
         auto digits = [&]() -> bool {
             size_t n = 0;
             while (p < format.size() && format[p] >= '0' && format[p] <= '9') {
                 if (++n > 3) return false;
-                spec += format[p++];
+                directive += format[p++];
             }
             return true;
         };
         if (!digits()) return unformatted;
         if (p < format.size() && format[p] == '.') {
-            spec += format[p++];
+            directive += format[p++];
             if (!digits()) return unformatted;
         }
         while (p < format.size() && (format[p] == 'h' || format[p] == 'l')) ++p;  // sizes are ours
         if (p >= format.size() || arg == args.end()) return unformatted;
         const char conv = format[p];
+        // Only the flags each conversion defines: '#' for o, x and X; '-' alone
+        // for s and c; no precision for c.
+        const bool textLike = conv == 's' || conv == 'c';
+        if ((flags.find('#') != std::string::npos && std::string_view("oxX").find(conv) == std::string_view::npos) ||
+            (textLike && flags.find_first_not_of('-') != std::string::npos) ||
+            (conv == 'c' && directive.find('.') != std::string::npos)) {
+            return unformatted;
+        }
         if (std::string_view("diuxXoc").find(conv) != std::string_view::npos) {
             if (arg->kind != TextArg::Kind::Int) return unformatted;
             if (conv == 'c') {
-                AppendFormatted(out, spec + 'c', static_cast<int>(arg->number));
+                AppendFormatted(out, directive + 'c', static_cast<int>(arg->number));
             } else if (conv == 'd' || conv == 'i') {
-                AppendFormatted(out, spec + "ll" + conv, arg->number);
+                AppendFormatted(out, directive + "ll" + conv, arg->number);
             } else {
-                AppendFormatted(out, spec + "ll" + conv, static_cast<unsigned long long>(arg->number));
+                AppendFormatted(out, directive + "ll" + conv, static_cast<unsigned long long>(arg->number));
             }
         } else if (conv == 's') {
             if (arg->kind != TextArg::Kind::Text) return unformatted;
-            AppendFormatted(out, spec + 's', arg->text);
+            AppendFormatted(out, directive + 's', arg->text);
         } else {
             return unformatted;
         }

@@ -9,7 +9,7 @@
 namespace {
 
 using fixture::ConfigBytes;
-using fixture::ConfigSpec;
+using fixture::ConfigDesc;
 using fixture::ReadBytes;
 using fixture::WriteBytes;
 
@@ -20,12 +20,12 @@ protected:
 
 TEST_F(ConfigTest, RecordRoundTripsFieldByField)
 {
-    ConfigSpec spec;
-    spec.cdDrive = 4;
-    spec.flags = 0xEF;
-    spec.swapChannels = 1;
-    spec.pilotName = "Alice";
-    std::vector<uint8_t> bytes = ConfigBytes(spec);
+    ConfigDesc desc;
+    desc.cdDrive = 4;
+    desc.flags = 0xEF;
+    desc.swapChannels = 1;
+    desc.pilotName = "Alice";
+    std::vector<uint8_t> bytes = ConfigBytes(desc);
     bytes[0] = 0xFE;  // CD music state -2
     auto record = DecodeConfigRecord(bytes);
     ASSERT_TRUE(record);
@@ -43,7 +43,7 @@ TEST_F(ConfigTest, RecordRoundTripsFieldByField)
 
     bytes.pop_back();
     EXPECT_FALSE(DecodeConfigRecord(bytes));
-    std::vector<uint8_t> unterminated = ConfigBytes(spec);
+    std::vector<uint8_t> unterminated = ConfigBytes(desc);
     std::fill(unterminated.begin() + 96, unterminated.end(), 'x');
     EXPECT_FALSE(ConfigPilotName(*DecodeConfigRecord(unterminated)));
 }
@@ -59,7 +59,7 @@ TEST_F(ConfigTest, MissingOrShortFileIsRefused)
 
 TEST_F(ConfigTest, ThePilotItNamesIsLoadedWhenItsFileExists)
 {
-    fixture::PilotSpec alice;
+    fixture::PilotDesc alice;
     alice.name = "alice";
     alice.musicVolume = 2;
     fixture::WritePilotFile(dir(), fixture::PilotBytes(alice));

@@ -11,7 +11,7 @@ namespace {
 
 using fixture::GetI32;
 using fixture::PilotBytes;
-using fixture::PilotSpec;
+using fixture::PilotDesc;
 using fixture::PutI32;
 using fixture::ReadBytes;
 using fixture::WriteBytes;
@@ -41,23 +41,23 @@ TEST_F(PilotFileTest, FileNamesComeFromTheChecksumOfTheZeroFilledNameField)
 
 TEST_F(PilotFileTest, RecordLayoutMatchesTheFileByteForByte)
 {
-    EXPECT_EQ(EncodePilotRecord(DefaultPilotRecord()), PilotBytes(PilotSpec{}));
+    EXPECT_EQ(EncodePilotRecord(DefaultPilotRecord()), PilotBytes(PilotDesc{}));
 
-    PilotSpec spec;
-    spec.name = "Vasya";
-    spec.resolution = 0;
-    spec.option405 = 2;
-    spec.viewSizeLevel = 12;
-    spec.musicVolume = 14;
-    spec.effectsVolume = 0;
-    spec.mouseShift = 4;
-    spec.currentCampaign = 15;
-    spec.grade = 3;
-    spec.currentDay = 7;
-    spec.currentMission = 2;
-    spec.difficulty = 3;
-    spec.totalScore = 1234567;
-    std::vector<uint8_t> bytes = PilotBytes(spec);
+    PilotDesc desc;
+    desc.name = "Vasya";
+    desc.resolution = 0;
+    desc.option405 = 2;
+    desc.viewSizeLevel = 12;
+    desc.musicVolume = 14;
+    desc.effectsVolume = 0;
+    desc.mouseShift = 4;
+    desc.currentCampaign = 15;
+    desc.grade = 3;
+    desc.currentDay = 7;
+    desc.currentMission = 2;
+    desc.difficulty = 3;
+    desc.totalScore = 1234567;
+    std::vector<uint8_t> bytes = PilotBytes(desc);
     auto pilot = DecodePilotRecord(bytes);
     ASSERT_TRUE(pilot);
     EXPECT_EQ(PilotName(*pilot), "Vasya");
@@ -142,8 +142,8 @@ TEST_F(PilotFileTest, CorruptOrShortFilesAreRefusedAndNothingElseIsLost)
     CurrentPilot().campaigns[1].totalKills = 55;
     const PilotRecord alice = CurrentPilot();
 
-    PilotSpec bobSpec;
-    bobSpec.name = "bob";
+    PilotDesc bobDesc;
+    bobDesc.name = "bob";
     const size_t camp7 = fixture::kCampaignOffset + fixture::kCampaignBytes * 7;
     using Mutate = std::function<void(std::vector<uint8_t>&)>;
     struct Case {
@@ -167,7 +167,7 @@ TEST_F(PilotFileTest, CorruptOrShortFilesAreRefusedAndNothingElseIsLost)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<uint8_t> bytes = PilotBytes(bobSpec);
+        std::vector<uint8_t> bytes = PilotBytes(bobDesc);
         c.mutate(bytes);
         const std::filesystem::path file = HostFile(PilotFileName("bob"));
         WriteBytes(file, bytes);
@@ -178,7 +178,7 @@ TEST_F(PilotFileTest, CorruptOrShortFilesAreRefusedAndNothingElseIsLost)
     }
     // An unterminated name can never be the pilot asked for; it is refused in
     // the roster too.
-    std::vector<uint8_t> unterminated = PilotBytes(bobSpec);
+    std::vector<uint8_t> unterminated = PilotBytes(bobDesc);
     std::fill(unterminated.begin(), unterminated.begin() + 32, 'b');
     EXPECT_FALSE(DecodePilotRecord(unterminated));
 }
@@ -187,7 +187,7 @@ TEST_F(PilotFileTest, RosterListsTheValidPilotFilesOnly)
 {
     EXPECT_EQ(LoadPilotRoster(), std::vector<PilotRecord>{DefaultPilotRecord()});
 
-    PilotSpec a, b;
+    PilotDesc a, b;
     a.name = "alice";
     b.name = "bob";
     fixture::WritePilotFile(dir(), PilotBytes(a));
@@ -197,7 +197,7 @@ TEST_F(PilotFileTest, RosterListsTheValidPilotFilesOnly)
     WriteBytes(dir() / "players" / "0badf11e.plr", shortFile);
     WriteBytes(dir() / "players" / "notes.txt", PilotBytes(a));
     // A listed name that would lead out of the players directory is not followed.
-    PilotSpec outside;
+    PilotDesc outside;
     outside.name = "outside";
     WriteBytes(dir() / "x.plr", PilotBytes(outside));
     WriteBytes(dir() / "players" / "..\\x.plr", {1, 2, 3});
@@ -210,7 +210,7 @@ TEST_F(PilotFileTest, RosterListsTheValidPilotFilesOnly)
 TEST_F(PilotFileTest, RosterHoldsAtMostSixtyFourPilots)
 {
     for (int i = 0; i < 70; ++i) {
-        PilotSpec p;
+        PilotDesc p;
         p.name = "pilot" + std::to_string(i);
         fixture::WritePilotFile(dir(), PilotBytes(p));
     }

@@ -36,8 +36,8 @@ protected:
 TEST_F(StartupTest, TheFixtureInstallationGetsThroughTheFirstSixSteps)
 {
     FixtureOptions options;
-    options.configSpec.pilotName = "alice";
-    options.configSpec.flags = 0xEF;
+    options.configDesc.pilotName = "alice";
+    options.configDesc.flags = 0xEF;
     options.pilots.push_back({.name = "alice", .musicVolume = 3});
     options.optionsLine = "-nos";
     options.localArchives = {"vorn.rta"};

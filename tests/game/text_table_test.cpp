@@ -111,6 +111,11 @@ TEST(FormatText, ATextFromDataIsFormattedOnlyWithTheArgumentsItMatches)
         {"%*d", "%*d", one(1)},
         {"%99999d", "%99999d", one(1)},
         {"%f", "%f", one(1)},
+        {"%#x", "0xff", one(255)},
+        {"%#d", "%#d", one(1)},
+        {"%05s", "%05s", one("a")},
+        {"%-3s|", "a  |", one("a")},
+        {"%.2c", "%.2c", one(65)},
         {"trailing %", "trailing %", one(1)},
         {"%s", "%s", none},
     };

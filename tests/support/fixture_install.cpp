@@ -65,13 +65,13 @@ FixtureInstall BuildFixtureInstallation(const std::filesystem::path& root, const
     FixtureInstall install{root / "game", root / "cd"};
     const fs::path& g = install.gameDir;
     for (const char* d : {"r", "players", "films", "maps"}) fs::create_directories(g / d);
-    if (o.config) WriteBytes(g / "r" / "vorn.cfg", ConfigBytes(o.configSpec));
+    if (o.config) WriteBytes(g / "r" / "vorn.cfg", ConfigBytes(o.configDesc));
     if (o.optionsLine) WriteOptionsFile(g, *o.optionsLine);
     if (o.textTable) WriteBytes(g / "r" / "pstr.001", TextTableBytes(FixtureTexts()));
     WriteFixtureArchive(g / "r" / "patch.rta", "local");
     WriteFixtureArchive(g / "r" / "patch_fx.rta", "local");
     for (const std::string& name : o.localArchives) WriteFixtureArchive(g / "r" / name, "local");
-    for (const PilotSpec& p : o.pilots) WritePilotFile(g, PilotBytes(p));
+    for (const PilotDesc& p : o.pilots) WritePilotFile(g, PilotBytes(p));
 
     if (o.cd) {
         const fs::path& c = install.cdDir;

@@ -15,13 +15,13 @@ namespace fixture {
 
 struct FixtureOptions {
     bool config = true;
-    ConfigSpec configSpec{};
+    ConfigDesc configDesc{};
     std::optional<std::string> optionsLine{};  // ".\r\vorn.opt" when set
     bool textTable = true;
     std::vector<std::string> localArchives{}; // of the nine, also in the installation's r/
     bool cd = true;
     bool cdLabel = true;
-    std::vector<PilotSpec> pilots{};
+    std::vector<PilotDesc> pilots{};
 };
 
 struct FixtureInstall {

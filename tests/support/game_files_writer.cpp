@@ -8,17 +8,17 @@
 
 namespace fixture {
 
-std::vector<uint8_t> ConfigBytes(const ConfigSpec& spec)
+std::vector<uint8_t> ConfigBytes(const ConfigDesc& desc)
 {
     std::vector<uint8_t> b(128, 0xFF);
     std::memcpy(&b[28], "None", 5);
     std::memcpy(&b[60], "None", 5);
     b[94] = 0;
-    b[59] = spec.swapChannels;
-    b[92] = spec.cdDrive;
-    b[93] = spec.flags;
+    b[59] = desc.swapChannels;
+    b[92] = desc.cdDrive;
+    b[93] = desc.flags;
     std::fill(b.begin() + 96, b.end(), 0);
-    std::memcpy(&b[96], spec.pilotName.data(), std::min<size_t>(spec.pilotName.size(), 32));
+    std::memcpy(&b[96], desc.pilotName.data(), std::min<size_t>(desc.pilotName.size(), 32));
     return b;
 }
 
@@ -39,7 +39,7 @@ int32_t GetI32(const std::vector<uint8_t>& b, size_t offset)
     return static_cast<int32_t>(v);
 }
 
-std::vector<uint8_t> PilotBytes(const PilotSpec& s)
+std::vector<uint8_t> PilotBytes(const PilotDesc& s)
 {
     std::vector<uint8_t> b(kPilotBytes, 0);
     std::memcpy(b.data(), s.name.data(), std::min<size_t>(s.name.size(), 31));

@@ -13,19 +13,19 @@ namespace fixture {
 // A configuration record as the setup utility makes a new one: 0xFF
 // everywhere except "None" at bytes 28 and 60 and byte 94 = 0, then the fields
 // below.
-struct ConfigSpec {
+struct ConfigDesc {
     uint8_t cdDrive = 255;
     uint8_t flags = 0xFF;
     uint8_t swapChannels = 0;
     std::string pilotName{};  // zero-filled to 32 bytes
 };
-std::vector<uint8_t> ConfigBytes(const ConfigSpec& spec);
+std::vector<uint8_t> ConfigBytes(const ConfigDesc& desc);
 
 // One line of extra options, no line end.
 void WriteOptionsFile(const std::filesystem::path& gameDir, const std::string& line);
 
 // Pilot record fields by offset; the rest as the default record.
-struct PilotSpec {
+struct PilotDesc {
     std::string name{};
     int32_t resolution = 1;
     int32_t option405 = 5;
@@ -44,7 +44,7 @@ struct PilotSpec {
 inline constexpr size_t kPilotBytes = 13629;
 inline constexpr size_t kCampaignOffset = 189;
 inline constexpr size_t kCampaignBytes = 840;
-std::vector<uint8_t> PilotBytes(const PilotSpec& spec);
+std::vector<uint8_t> PilotBytes(const PilotDesc& desc);
 void PutI32(std::vector<uint8_t>& bytes, size_t offset, int32_t value);
 int32_t GetI32(const std::vector<uint8_t>& bytes, size_t offset);
 
