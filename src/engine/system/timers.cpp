@@ -149,6 +149,7 @@ int StopTimerSlot(int index) { return setSlotState(index, kStopped); }
 int StartTimerSlot(int index) { return setSlotState(index, kRunning); }
 void PauseTimers() { svc().paused.store(true); }
 void ResumeTimers() { svc().paused.store(false); }
+bool TimersPaused() { return svc().paused.load(); }
 
 int AddSoftTimer(TimerCallback callback, const int32_t* enableWord, int32_t period)
 {

@@ -15,6 +15,8 @@ int StopTimerSlot(int index);
 int StartTimerSlot(int index);
 void PauseTimers();
 void ResumeTimers();
+// True while PauseTimers holds the tick (any thread).
+bool TimersPaused();
 
 int AddSoftTimer(TimerCallback callback, const int32_t* enableWord, int32_t period);
 void FreeSoftTimer(int index);
