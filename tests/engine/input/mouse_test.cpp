@@ -196,6 +196,18 @@ TEST_F(MouseTest, HeldButtonRepeatsOncePerPeriod)
     EXPECT_EQ(Strokes(), Codes{});
 }
 
+TEST_F(MouseTest, AutoReleaseRunsAsATimerSlot)
+{
+    // The game's slot: 1000 / 9 ticks a second, / 20, - 1 = every 4 ticks.
+    ASSERT_GE(AddTimerSlot(MouseAutoRelease, 1000 / 9 / 20 - 1), 1);
+    OnMouseEvent(1, 4, 0);
+    EXPECT_EQ(Events(), Codes{kMouseKeyRight});
+    platform::FireTimerTicks(8); // periods at ticks 1 and 5
+    EXPECT_EQ(Events(), Codes{});
+    platform::FireTimerTicks(1); // the third period, tick 9
+    EXPECT_EQ(Events(), Codes{kMouseKeyRight | R});
+}
+
 TEST_F(MouseTest, MouseKeysFollowTheKeyCodeTable)
 {
     SetKeyTranslation(kMouseKeyLeftButton, 0x39);
