@@ -18,13 +18,13 @@ ActionBindingRecord BindingRecord(int32_t code)
 
 // --- Chords ------------------------------------------------------------------
 
-struct ChordSpec {
+struct ChordDef {
     int32_t code;
     std::vector<uint8_t> keys;
     std::vector<uint8_t> wanted;
     int reportRelease;
 };
-struct BindingSpec {
+struct BindingDef {
     int32_t code;
     uint32_t mask;
 };
@@ -36,8 +36,8 @@ struct Step {
 };
 struct ChordCase {
     const char* name;
-    std::vector<ChordSpec> chords;
-    std::vector<BindingSpec> bindings;
+    std::vector<ChordDef> chords;
+    std::vector<BindingDef> bindings;
     std::vector<Step> steps;
 };
 
@@ -94,11 +94,11 @@ class ChordTest : public InputTest, public ::testing::WithParamInterface<ChordCa
 TEST_P(ChordTest, Scenario)
 {
     const ChordCase& c = GetParam();
-    for (const ChordSpec& ch : c.chords)
+    for (const ChordDef& ch : c.chords)
         ASSERT_GE(AddKeyChord(ch.code, ch.keys.data(), ch.wanted.data(), static_cast<int>(ch.keys.size()),
                               ch.reportRelease),
                   0);
-    for (const BindingSpec& b : c.bindings) {
+    for (const BindingDef& b : c.bindings) {
         ActionBindingRecord r = BindingRecord(b.code);
         ASSERT_EQ(AddActionBinding(0x10000, b.mask, &r), 1);
     }
@@ -412,7 +412,9 @@ TEST_F(InputTest, KeyNames)
         {0x54, "???"},     {0x56, "???"},     {0x57, "F11"},    {0x58, "F12"},       {0x59, "???"},
         {0x80, "MMove"},   {0x81, "???"},     {0x84, "???"},    {0x88, "MLeftB"},    {0x89, "MMiddleB"},
         {0x8A, "MRightB"}, {0x8B, "???"},     {0xFF, "???"},    {256, "???"},        {300, "???"},
-        {-1, "???"},
+        {-1, "???"},       {0x0F, "Tab"},     {0x10, "Q"},      {0x1A, "["},         {0x27, ";"},
+        {0x28, "'"},       {0x2C, "Z"},       {0x35, "/"},      {0x3A, "Caps"},      {0x45, "NumLock"},
+        {0x46, "ScLock"},  {0x47, "Home"},    {0x4A, "Gray -"}, {0x4E, "Gray +"},    {0x52, "Ins"},
     };
     for (const auto& [code, name] : cases) EXPECT_STREQ(GetKeyName(code), name) << std::hex << code;
 }
