@@ -52,7 +52,10 @@ struct MouseData {
     bool keySwitch = false;
 };
 
+// Made with its program-start values.
 struct InputState {
+    InputState();
+
     std::mutex lock;
 
     uint8_t keyCodes[256];

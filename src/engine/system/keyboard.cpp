@@ -49,16 +49,6 @@ void SetProgramStart(InputState& s)
     s.mouse = MouseData{};
 }
 
-InputState& Storage()
-{
-    static InputState* s = [] {
-        static InputState state;
-        SetProgramStart(state);
-        return &state;
-    }();
-    return *s;
-}
-
 // Sets or clears the binding's bits for the command code; 0 when no binding
 // has the code.
 int MatchBinding(InputState& s, int32_t code, const MouseState* mouse)
@@ -107,7 +97,13 @@ int FindChord(const InputState& s, int32_t id)
 
 } // namespace
 
-InputState& State() { return Storage(); }
+InputState::InputState() { SetProgramStart(*this); }
+
+InputState& State()
+{
+    static InputState state;
+    return state;
+}
 
 void KeyStrokeLocked(InputState& s, int keyCode, bool pressed)
 {

@@ -117,7 +117,9 @@ void CheckMouseKey(int key, const Codes& strokes, const Codes& events, int* chor
     EXPECT_EQ(releaseStrokes, releases);
 }
 
-TEST_F(InputTest, ThreadedKeysMouseAndAutoRelease)
+class InputThreadedTest : public InputTest {};
+
+TEST_F(InputThreadedTest, KeysMouseAndAutoRelease)
 {
     SetMouseKeySwitch(1);
     SetMouseKeyMode(kMouseModeButtonStrokes | kMouseModeMoveStrokes);
