@@ -1,0 +1,3 @@
+#include "engine/vss/vesa_screen.h"
+
+VESAScreen::~VESAScreen() = default;
