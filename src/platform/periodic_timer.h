@@ -6,10 +6,19 @@ namespace platform {
 
 using TickFunction = void (*)();
 
-// Starts the one periodic timer (a second start replaces the first).
+// Starts the one periodic timer (a second start replaces the first). The
+// first tick comes one period after the start; tick n comes n periods after
+// it, however long the ticks before took. After a stall of many periods the
+// missed ticks are not caught up in a burst.
 void StartPeriodicTimer(int periodMs, TickFunction tick);
-// Stops it and waits until no tick is running.
+// Stops it and waits until no tick is running. Threads waiting in
+// WaitForTick are released.
 void StopPeriodicTimer();
+
+// Blocks the caller until the running timer has ticked once more; when no
+// timer runs it only naps for a millisecond. Under the headless backend it
+// fires one tick itself.
+void WaitForTick();
 
 // True when the process runs on the headless backend (VORN_HEADLESS=1 in the
 // environment, or set by a test).

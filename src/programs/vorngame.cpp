@@ -1,5 +1,12 @@
 // vorngame: the game.
-int main()
+#include "engine/shell/shell.h"
+#include "flow/flow_services.h"
+
+#include <string>
+
+int main(int argc, char** argv)
 {
-    return 0;
+    InstallFlowServices();
+    const std::string commandLine = CommandLineFromArguments(argc, argv);
+    return WinMain(commandLine.c_str());
 }

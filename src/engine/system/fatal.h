@@ -4,9 +4,12 @@
 #include <stdexcept>
 #include <string>
 
-// Shows "!GPF!" with "<message>\nFile: <sourceFile>, Line: <line>", cleans
-// up and ends the process with exit code 1. sourceFile is the module name the
-// caller reports (for example ".\\system\\stack_m").
+// Closes the film being recorded while a mission runs, shows "!GPF!" with
+// "<message>\nFile: <sourceFile>, Line: <line>" (at most 383 characters; a
+// null message reads as one blank), cleans up and ends the process with exit
+// code 1. sourceFile is the module name the caller reports (for example
+// ".\\system\\stack_m"). A fatal error raised while the fatal path runs
+// prints its own line and ends the process at once.
 [[noreturn]] void FatalError(const char* message, const char* sourceFile, int line);
 // Frees what must be freed before exiting, then FatalExit.
 [[noreturn]] void FatalCleanup(const char* text);
@@ -20,7 +23,8 @@ void SetFatalCleanupHook(FatalCleanupStep step, void (*hook)());
 
 // Tests replace what happens once the fatal text is known. The default handler
 // runs the real path (message box, cleanup, exit). A test handler may throw
-// FatalErrorException to unwind back into the test.
+// FatalErrorException to unwind back into the test; one that returns lets the
+// real path go on.
 using FatalHandler = void (*)(const std::string& formattedText);
 FatalHandler SetFatalHandler(FatalHandler handler);
 

@@ -6,7 +6,7 @@ namespace platform {
 
 bool HeadlessDisplay::SetMode(int width, int height)
 {
-    if (!HasMode(width, height)) return false;
+    if (modeFails_ || !HasMode(width, height)) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     width_ = width;
     height_ = height;

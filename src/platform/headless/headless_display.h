@@ -23,6 +23,7 @@ public:
     std::vector<uint8_t> Frame() const;
     int PresentCount() const;
     void SetLockFails(bool fails) { lockFails_ = fails; }
+    void SetModeFails(bool fails) { modeFails_ = fails; }
 
 private:
     mutable std::mutex mutex_;
@@ -33,6 +34,7 @@ private:
     PaletteEntry palette_[256] = {};
     int presents_ = 0;
     bool lockFails_ = false;
+    bool modeFails_ = false;
 };
 
 } // namespace platform

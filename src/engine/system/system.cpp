@@ -1,0 +1,85 @@
+#include "engine/system/system.h"
+
+#include "common/cp866.h"
+#include "engine/system/engine_context.h"
+#include "engine/system/timers.h"
+#include "platform/message_box.h"
+#include "platform/periodic_timer.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+struct SystemLock {
+    std::recursive_mutex mutex;
+};
+
+SystemState& System() { return CurrentEngine().system; }
+
+uint32_t GetTimeMs() { return platform::GetSystemTimeMs(); }
+
+namespace {
+
+std::string ForDisplay(const char* text)
+{
+    std::string_view bytes = text ? std::string_view(text) : std::string_view();
+    if (bytes.size() > 255) bytes = bytes.substr(0, 255);
+    return Cp866ToUtf8(bytes);
+}
+
+} // namespace
+
+void ShowMessageBox(const char* caption, const char* text)
+{
+    platform::ShowMessageBox(ForDisplay(caption).c_str(), ForDisplay(text).c_str());
+}
+
+SystemLock* CreateLock() { return std::make_unique<SystemLock>().release(); }
+
+void DeleteLock(SystemLock* lock) { std::unique_ptr<SystemLock> owned(lock); }
+
+void EnterLock(SystemLock* lock)
+{
+    if (lock) lock->mutex.lock();
+}
+
+void LeaveLock(SystemLock* lock)
+{
+    if (lock) lock->mutex.unlock();
+}
+
+int InitSystem(int, int timerPeriodMs, uint32_t flags)
+{
+    SystemState& s = System();
+    s.initState = 0;
+    s.autoReleaseSlot = -1;
+    if (timerPeriodMs < 1) timerPeriodMs = 1;
+
+    if (flags & kInitTimers) {
+        InitTimers(timerPeriodMs);
+        s.initState |= SystemState::kTimersStarted;
+        s.ticksPerSecond = 1000 / timerPeriodMs;
+    }
+
+    s.mouseKeySwitch.store(0);
+    if (flags & kInitMouseKeys) {
+        s.initState |= SystemState::kMouseKeysStarted;
+        s.mouseKeySwitch.store(1);
+    }
+    return 1;
+}
+
+int ShutdownSystem()
+{
+    SystemState& s = System();
+    if (s.autoReleaseSlot != -1) {
+        FreeTimerSlot(s.autoReleaseSlot);
+        s.autoReleaseSlot = -1;
+    }
+    if (s.initState & SystemState::kTimersStarted) {
+        s.initState &= ~SystemState::kTimersStarted;
+        ShutdownTimers();
+    }
+    return 1;
+}
