@@ -49,7 +49,6 @@ struct MouseData {
     uint32_t heldKeys = 0; // kHeld* bits
     int32_t shift = 2;
     int32_t releaseCountdown = 0;
-    bool keySwitch = false;
 };
 
 // Made with its program-start values.
@@ -87,7 +86,7 @@ struct InputState {
     MouseData mouse;
 };
 
-// The one input state of the process.
+// The input state of the current engine context.
 InputState& State();
 
 // With the lock held.

@@ -1,6 +1,7 @@
 // Keyboard input layer: key state, key chords, action bindings and queues.
 #include "engine/system/keyboard.h"
 
+#include "engine/system/engine_context.h"
 #include "engine/system/key_state.h"
 #include "engine/system/key_tables.h"
 #include "engine/system/timers.h"
@@ -99,11 +100,7 @@ int FindChord(const InputState& s, int32_t id)
 
 InputState::InputState() { SetProgramStart(*this); }
 
-InputState& State()
-{
-    static InputState state;
-    return state;
-}
+InputState& State() { return CurrentEngine().Get<InputState>(); }
 
 void KeyStrokeLocked(InputState& s, int keyCode, bool pressed)
 {

@@ -3,6 +3,7 @@
 
 #include "engine/system/key_state.h"
 #include "engine/system/keyboard.h"
+#include "engine/system/system.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -141,10 +142,10 @@ void OnMouseEvent(uint32_t eventBits, int dx, int dy)
 
 void MouseAutoRelease(int32_t)
 {
+    if (System().mouseKeySwitch.load() == 0) return;
     InputState& s = State();
     Lock lock(s.lock);
     MouseData& m = s.mouse;
-    if (!m.keySwitch) return;
     if (m.mode & kMouseModeButtonStrokes) {
         for (const EmulatedKey* key : {&kLeftButton, &kMiddleButton, &kRightButton})
             if (m.heldKeys & key->heldBit) input_state::KeyStrokeLocked(s, s.keyCodes[key->pseudoKey], true);
@@ -155,13 +156,6 @@ void MouseAutoRelease(int32_t)
         ReleaseKey(s, kDown);
         ReleaseKey(s, kUp);
     }
-}
-
-void SetMouseKeySwitch(int on)
-{
-    InputState& s = State();
-    Lock lock(s.lock);
-    s.mouse.keySwitch = on != 0;
 }
 
 void SetMouseKeyMode(uint32_t mode)

@@ -60,7 +60,6 @@ MouseCursor GetMouseCursor();
 void SetMouseCursor(int32_t x, int32_t y);
 
 // The periodic timer slot that repeats held buttons as key strokes and
-// releases the movement keys once the mouse has rested (timer thread).
+// releases the movement keys once the mouse has rested (timer thread). It does
+// nothing while the mouse-key switch that InitSystem sets is off.
 void MouseAutoRelease(int32_t count);
-// Without the switch on, MouseAutoRelease does nothing (set by InitSystem).
-void SetMouseKeySwitch(int on);

@@ -2,10 +2,13 @@
 
 #include "common/cp866.h"
 #include "engine/system/engine_context.h"
+#include "engine/system/keyboard.h"
+#include "engine/system/mouse.h"
 #include "engine/system/timers.h"
 #include "platform/message_box.h"
 #include "platform/periodic_timer.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,10 +65,20 @@ int InitSystem(int, int timerPeriodMs, uint32_t flags)
         s.ticksPerSecond = 1000 / timerPeriodMs;
     }
 
+    if (flags & kInitInput) {
+        InitInput();
+        s.initState |= SystemState::kInputStarted;
+    }
+
     s.mouseKeySwitch.store(0);
     if (flags & kInitMouseKeys) {
         s.initState |= SystemState::kMouseKeysStarted;
         s.mouseKeySwitch.store(1);
+    }
+    if (s.initState & SystemState::kMouseKeysStarted) {
+        // About 20 times a second: every 4 ticks at 9 milliseconds.
+        const int32_t interval = std::max(s.ticksPerSecond / 20 - 1, 0);
+        s.autoReleaseSlot = AddTimerSlot(MouseAutoRelease, interval);
     }
     return 1;
 }
@@ -76,6 +89,10 @@ int ShutdownSystem()
     if (s.autoReleaseSlot != -1) {
         FreeTimerSlot(s.autoReleaseSlot);
         s.autoReleaseSlot = -1;
+    }
+    if (s.initState & SystemState::kInputStarted) {
+        s.initState &= ~SystemState::kInputStarted;
+        ShutdownInput();
     }
     if (s.initState & SystemState::kTimersStarted) {
         s.initState &= ~SystemState::kTimersStarted;

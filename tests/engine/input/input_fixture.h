@@ -1,9 +1,11 @@
-// Shared fixture of the input tests: a fresh input layer on the hand-fired
-// headless timer, and helpers that drain the queues the way the game does.
+// Shared fixture of the input tests: a fresh engine context with the input
+// layer on the hand-fired headless timer, and helpers that drain the queues the way the game does.
 #pragma once
 
+#include "engine/system/engine_context.h"
 #include "engine/system/keyboard.h"
 #include "engine/system/mouse.h"
+#include "engine/system/system.h"
 #include "engine/system/timers.h"
 #include "platform/periodic_timer.h"
 
@@ -27,6 +29,8 @@ protected:
         ResetInputState();
         ShutdownTimers();
     }
+
+    ScopedEngineContext context_;
 
     // Everything waiting, oldest first: the reading queue, then what was
     // still gathering.

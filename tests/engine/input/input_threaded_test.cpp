@@ -121,7 +121,7 @@ class InputThreadedTest : public InputTest {};
 
 TEST_F(InputThreadedTest, KeysMouseAndAutoRelease)
 {
-    SetMouseKeySwitch(1);
+    System().mouseKeySwitch.store(1);
     SetMouseKeyMode(kMouseModeButtonStrokes | kMouseModeMoveStrokes);
     SetMouseLimits(0, 0, 639, 479);
     for (int k = kFirstKey; k < kFirstKey + kKeys; ++k) AddSingleKeyChord(0x100 + k, k, 1, 1);

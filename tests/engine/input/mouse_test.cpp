@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         InputTest::SetUp();
-        SetMouseKeySwitch(1);
+        System().mouseKeySwitch.store(1);
         for (int k : {kMouseKeyUp, kMouseKeyDown, kMouseKeyLeft, kMouseKeyRight, kMouseKeyLeftButton,
                       kMouseKeyMiddleButton, kMouseKeyRightButton})
             AddSingleKeyChord(k, k, 1, 1);
@@ -191,7 +191,7 @@ TEST_F(MouseTest, HeldButtonRepeatsOncePerPeriod)
     // Without the mouse-key switch the slot does nothing.
     OnMouseEvent(2, 0, 0);
     Strokes();
-    SetMouseKeySwitch(0);
+    System().mouseKeySwitch.store(0);
     MouseAutoRelease(1);
     EXPECT_EQ(Strokes(), Codes{});
 }
