@@ -1,6 +1,11 @@
 #include "engine/system/system.h"
 
 #include "common/cp866.h"
+#include "engine/mem_res/background_read.h"
+#include "engine/mem_res/resource_archive.h"
+#include "engine/mem_res/shared_data.h"
+#include "engine/mem_res/shared_managers.h"
+#include "engine/system/delayed_actions.h"
 #include "engine/system/engine_context.h"
 #include "engine/system/keyboard.h"
 #include "engine/system/mouse.h"
@@ -9,6 +14,7 @@
 #include "platform/periodic_timer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -59,10 +65,20 @@ int InitSystem(int, int timerPeriodMs, uint32_t flags)
     s.autoReleaseSlot = -1;
     if (timerPeriodMs < 1) timerPeriodMs = 1;
 
+    CreateResourceFileSystem();
+    std::printf("Initializing file system\n");
+    std::fflush(stdout);
+    InitSharedData();
+    SetSharedBudget(0x400000);
+    CreateEngineSharedManagers();
+    s.resourcesStarted = true;
+
     if (flags & kInitTimers) {
         InitTimers(timerPeriodMs);
         s.initState |= SystemState::kTimersStarted;
         s.ticksPerSecond = 1000 / timerPeriodMs;
+        InitDelayedActions();
+        InitBackgroundReads();
     }
 
     if (flags & kInitInput) {
@@ -86,6 +102,12 @@ int InitSystem(int, int timerPeriodMs, uint32_t flags)
 int ShutdownSystem()
 {
     SystemState& s = System();
+    if (s.resourcesStarted) {
+        s.resourcesStarted = false;
+        DestroyEngineSharedManagers();
+        ShutdownSharedData();
+        DestroyResourceFileSystem();
+    }
     if (s.autoReleaseSlot != -1) {
         FreeTimerSlot(s.autoReleaseSlot);
         s.autoReleaseSlot = -1;
@@ -96,6 +118,8 @@ int ShutdownSystem()
     }
     if (s.initState & SystemState::kTimersStarted) {
         s.initState &= ~SystemState::kTimersStarted;
+        ShutdownBackgroundReads();
+        ShutdownDelayedActions();
         ShutdownTimers();
     }
     return 1;

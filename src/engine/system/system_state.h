@@ -7,6 +7,9 @@
 struct SystemState {
     enum InitBits : uint32_t { kInputStarted = 1, kTimersStarted = 2, kMouseKeysStarted = 4 };
     uint32_t initState = 0;
+    // The file system, shared-data registry and managers exist (InitSystem
+    // made them and ShutdownSystem has not yet dropped them).
+    bool resourcesStarted = false;
     int32_t ticksPerSecond = 0;
     // Read by the mouse's auto-release slot on the timer thread.
     std::atomic<int32_t> mouseKeySwitch{0};

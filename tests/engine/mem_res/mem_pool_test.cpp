@@ -299,13 +299,16 @@ TEST_F(MemPool, AnotherThreadMayFree)
     std::atomic<bool> done{false};
     std::thread freer([&] {
         for (;;) {
+            // Read the flag before taking the list: once it is set, the list
+            // holds everything that will ever be handed over.
+            bool finished = done;
             std::vector<void*> take;
             {
                 std::lock_guard<std::mutex> g(handMutex);
                 take.swap(handed);
             }
             for (void* p : take) MemFree(p);
-            if (take.empty() && done) break;
+            if (take.empty() && finished) break;
             std::this_thread::yield();
         }
     });
