@@ -29,7 +29,7 @@ constexpr int32_t kHeight = 360;
 
 struct Scene {
     Scene()
-        : ground(testsupport::GroundSpec{-16, -16, 32, 32, 64}),
+        : ground(testsupport::GroundLayout{-16, -16, 32, 32, 64}),
           groundLayer(ground.GridRect(8), 8, 256, 150),
           screen(&groundLayer, kWidth, kHeight, kFixedOne, kFixedOne, kFixedOne, kFixedOne, 0, 0, 1),
           upperScreen(kWidth, kHeight),

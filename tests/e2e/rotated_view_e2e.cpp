@@ -165,7 +165,7 @@ TEST(RotatedView, TheGroundTurnsAndScrollsInTheRealWindow)
 
             // The mission's view: the ground layer on its RotateScreen, and
             // the upper layer with the view sprite over a dark background.
-            testsupport::GeneratedGround ground(testsupport::GroundSpec{-16, -16, 32, 32, 64});
+            testsupport::GeneratedGround ground(testsupport::GroundLayout{-16, -16, 32, 32, 64});
             VSS_System groundLayer(ground.GridRect(8), 8, 256, 150);
             RotateScreen rotate(&groundLayer, kViewWidth, kViewHeight, kFixedOne, kFixedOne, kFixedOne, kFixedOne, 0,
                                 0, 1);
