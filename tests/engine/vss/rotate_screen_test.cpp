@@ -191,6 +191,17 @@ TEST(RotateScreen, MovingThreePixelsRightMarksOneStripAndKeepsTheRest)
     EXPECT_EQ(v.groundLayer.ExtraRect(1), (RectXYWH{81, 140, 51, 2}));
 }
 
+TEST(RotateScreen, WithoutTheCallersLockTheStripsAreDrawnAtOnceIntoTheNewBuffer)
+{
+    View v(48, 36);
+    v.Frame(Camera(100, 120, 0, 24, 18));
+    v.groundLayer.Unlock(); // the update runs inside SetCamera
+    v.screen.SetCamera(Camera(131, 97, 0, 24, 18));
+    std::string where;
+    EXPECT_TRUE(v.BufferHoldsTheGround(&where)) << where;
+    v.groundLayer.Lock();
+}
+
 TEST(RotateScreen, TurningMakesANewReferenceThatLaterMovesSnapTo)
 {
     View v(48, 36);
