@@ -13,7 +13,8 @@ public:
     virtual ~EngineServices() = default;
 
     // The game's main routine, run on the game thread with the shell's
-    // argument vector (entry 0 the program name). Its result is ignored.
+    // argument vector (entry 0 the program name). Its result is the program's
+    // exit code.
     virtual int GameMain(int argc, char** argv) = 0;
     // 1 while a mission run is under way, else 0.
     virtual int32_t MissionRunning() = 0;

@@ -1,22 +1,14 @@
-// Until the main flow lands, GameMain starts the engine's services and stops
-// them again.
+// The game flow's services for the engine: GameMain is the main flow's.
 #include "flow/flow_services.h"
 
 #include "engine/services.h"
-#include "engine/system/system.h"
+#include "flow/main_flow.h"
 
 namespace {
 
-constexpr int kTimerPeriodMs = 9;
-
 class FlowServices : public EngineServices {
 public:
-    int GameMain(int, char**) override
-    {
-        InitSystem(0, kTimerPeriodMs, 0xFF);
-        ShutdownSystem();
-        return 0;
-    }
+    int GameMain(int argc, char** argv) override { return ::GameMain(argc, argv); }
     int32_t MissionRunning() override { return 0; }
     MissionParams* GetMissionSetup() override { return nullptr; }
     MissionResult* GetMissionResult() override { return nullptr; }

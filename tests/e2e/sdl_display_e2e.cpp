@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/periodic_timer.h"
 #include "support/fake_engine_services.h"
+#include "support/fixture_install.h"
 #include "support/temp_dir.h"
 
 #include <spawn.h>
@@ -185,8 +186,13 @@ TEST(SdlBackend, ShowsThePrimarySurfaceThroughItsPalette)
 TEST(SdlBackend, TheGameStartsAndEnds)
 {
     const std::string game = std::string(VORN_BINARY_DIR) + "/src/programs/vorngame";
-    EXPECT_EQ(RunProgram({game, "-login", "pilot"}), 0);
-    EXPECT_EQ(RunProgram({game}, {"VORN_WINDOW=1", "VORN_SCALE=2"}), 0);
+    // In a fixture installation, with its game CD.
+    TempDir dir;
+    const fixture::FixtureInstall install = fixture::BuildFixtureInstallation(dir.Path(), {});
+    ScopedWorkingDir inGame(install.gameDir.string());
+    const std::string cd = "VORN_CD=" + install.cdDir.string();
+    EXPECT_EQ(RunProgram({game, "-login", "pilot"}, {cd}), 0);
+    EXPECT_EQ(RunProgram({game}, {cd, "VORN_WINDOW=1", "VORN_SCALE=2"}), 0);
 }
 
 } // namespace

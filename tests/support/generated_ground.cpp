@@ -94,13 +94,13 @@ void GroundPalette(platform::PaletteEntry out[256])
     }
 }
 
-GeneratedGround::GeneratedGround(const GroundSpec& spec) : spec_(spec)
+GeneratedGround::GeneratedGround(const GroundLayout& layout) : layout_(layout)
 {
-    const int32_t t = spec_.tileSize;
-    for (int32_t r = 0; r < spec_.rows; ++r) {
-        for (int32_t c = 0; c < spec_.columns; ++c) {
-            const int32_t x0 = (spec_.firstColumn + c) * t;
-            const int32_t y0 = (spec_.firstRow + r) * t;
+    const int32_t t = layout_.tileSize;
+    for (int32_t r = 0; r < layout_.rows; ++r) {
+        for (int32_t c = 0; c < layout_.columns; ++c) {
+            const int32_t x0 = (layout_.firstColumn + c) * t;
+            const int32_t y0 = (layout_.firstRow + r) * t;
             std::vector<uint8_t> pixels(static_cast<size_t>(t) * t);
             for (int32_t y = 0; y < t; ++y)
                 for (int32_t x = 0; x < t; ++x) pixels[static_cast<size_t>(y) * t + x] = GroundColour(x0 + x, y0 + y, t);
@@ -119,8 +119,8 @@ GeneratedGround::~GeneratedGround()
 
 RectXYWH GeneratedGround::Bounds() const
 {
-    const int32_t t = spec_.tileSize;
-    return {spec_.firstColumn * t, spec_.firstRow * t, spec_.columns * t, spec_.rows * t};
+    const int32_t t = layout_.tileSize;
+    return {layout_.firstColumn * t, layout_.firstRow * t, layout_.columns * t, layout_.rows * t};
 }
 
 RectXYWH GeneratedGround::GridRect(int32_t cellShift) const
@@ -138,12 +138,12 @@ void GeneratedGround::AddTo(VSS_System* layer, int32_t priority)
 {
     Remove();
     layer_ = layer;
-    const int32_t t = spec_.tileSize;
+    const int32_t t = layout_.tileSize;
     layer->Lock();
-    for (int32_t r = 0; r < spec_.rows; ++r) {
-        for (int32_t c = 0; c < spec_.columns; ++c) {
-            Sprite* s = new Sprite(patterns_[static_cast<size_t>(r) * spec_.columns + c].get(), 0, 4);
-            s->SetPosition((spec_.firstColumn + c) * t, (spec_.firstRow + r) * t, 0);
+    for (int32_t r = 0; r < layout_.rows; ++r) {
+        for (int32_t c = 0; c < layout_.columns; ++c) {
+            Sprite* s = new Sprite(patterns_[static_cast<size_t>(r) * layout_.columns + c].get(), 0, 4);
+            s->SetPosition((layout_.firstColumn + c) * t, (layout_.firstRow + r) * t, 0);
             layer->AddSprite(priority, s);
             sprites_.push_back(s);
         }

@@ -22,7 +22,7 @@ class VSS_System;
 
 namespace testsupport {
 
-struct GroundSpec {
+struct GroundLayout {
     int32_t firstColumn = -4;
     int32_t firstRow = -4;
     int32_t columns = 16;
@@ -37,19 +37,19 @@ void GroundPalette(platform::PaletteEntry out[256]);
 
 class GeneratedGround {
 public:
-    explicit GeneratedGround(const GroundSpec& spec = {});
+    explicit GeneratedGround(const GroundLayout& layout = {});
     // Removes the tiles from their layer if they are still in one.
     ~GeneratedGround();
     GeneratedGround(const GeneratedGround&) = delete;
     GeneratedGround& operator=(const GeneratedGround&) = delete;
 
-    const GroundSpec& Spec() const { return spec_; }
+    const GroundLayout& Layout() const { return layout_; }
     // The ground's extent in ground pixels.
     RectXYWH Bounds() const;
     // The grid rectangle (in cells of 1 << cellShift pixels, with a cell of
     // room around it) that a sprite system needs to hold the whole ground.
     RectXYWH GridRect(int32_t cellShift) const;
-    uint8_t Colour(int32_t x, int32_t y) const { return GroundColour(x, y, spec_.tileSize); }
+    uint8_t Colour(int32_t x, int32_t y) const { return GroundColour(x, y, layout_.tileSize); }
 
     // One sprite per tile, added to the layer at the priority under the
     // layer's lock.
@@ -58,7 +58,7 @@ public:
     void Remove();
 
 private:
-    GroundSpec spec_;
+    GroundLayout layout_;
     std::vector<std::vector<uint8_t>> pixels_;
     std::vector<std::unique_ptr<MapPatternNT>> patterns_;
     std::vector<Sprite*> sprites_;

@@ -112,7 +112,7 @@ int GameThreadMain(void*)
 {
     ShellState& sh = Shell();
     if (EngineServices* services = GetEngineServices())
-        services->GameMain(sh.arguments.count, sh.arguments.entries);
+        sh.exitCode.store(services->GameMain(sh.arguments.count, sh.arguments.entries));
     sh.quit.store(1, std::memory_order_release);
     if (sh.window) sh.window->PostWake();
     return 0;
@@ -146,6 +146,7 @@ int WinMain(const char* commandLine)
 
     if (sh.input.keyboardReady) sh.input.keyboardReady->store(0);
     sh.quit.store(0);
+    sh.exitCode.store(0);
     sh.gameThread = std::thread(GameThreadMain, nullptr);
 
     RunMessageLoop(sh);
@@ -160,7 +161,7 @@ int WinMain(const char* commandLine)
     platform::SetDisplay(nullptr);
     sh.display = nullptr;
     sh.window.reset();
-    return 0;
+    return sh.exitCode.load();
 }
 
 intptr_t MainWindowProc(WindowMessage message, uintptr_t wParam, intptr_t lParam)

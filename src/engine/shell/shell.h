@@ -14,8 +14,9 @@ inline constexpr const char* kMainWindowTitle = "VORN for Windows 95";
 // builds the argument vector from commandLine, runs GameMain on the game
 // thread and pumps the window's events until GameMain has returned; then
 // waits for the game thread and releases the display, the mouse and the
-// window. Returns 0. When the window or the display mode cannot be made it
-// shows a message and ends the process with exit code 1.
+// window. Returns GameMain's result, the exit code. When the window or the
+// display mode cannot be made it shows a message and ends the process with
+// exit code 1.
 int WinMain(const char* commandLine);
 
 // The game thread's entry: GameMain with the argument vector, then the quit

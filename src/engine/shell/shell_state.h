@@ -46,6 +46,8 @@ struct ShellState {
     ArgumentVector arguments;
     // Set to 1 by the game thread when GameMain has returned.
     std::atomic<int32_t> quit{0};
+    // GameMain's result, the program's exit code.
+    std::atomic<int32_t> exitCode{0};
     std::thread gameThread;
 
     ShellInput input;

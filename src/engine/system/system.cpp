@@ -7,10 +7,13 @@
 #include "engine/mem_res/shared_managers.h"
 #include "engine/system/delayed_actions.h"
 #include "engine/system/engine_context.h"
+#include "engine/system/keyboard.h"
+#include "engine/system/mouse.h"
 #include "engine/system/timers.h"
 #include "platform/message_box.h"
 #include "platform/periodic_timer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -78,10 +81,20 @@ int InitSystem(int, int timerPeriodMs, uint32_t flags)
         InitBackgroundReads();
     }
 
+    if (flags & kInitInput) {
+        InitInput();
+        s.initState |= SystemState::kInputStarted;
+    }
+
     s.mouseKeySwitch.store(0);
     if (flags & kInitMouseKeys) {
         s.initState |= SystemState::kMouseKeysStarted;
         s.mouseKeySwitch.store(1);
+    }
+    if (s.initState & SystemState::kMouseKeysStarted) {
+        // About 20 times a second: every 4 ticks at 9 milliseconds.
+        const int32_t interval = std::max(s.ticksPerSecond / 20 - 1, 0);
+        s.autoReleaseSlot = AddTimerSlot(MouseAutoRelease, interval);
     }
     return 1;
 }
@@ -98,6 +111,10 @@ int ShutdownSystem()
     if (s.autoReleaseSlot != -1) {
         FreeTimerSlot(s.autoReleaseSlot);
         s.autoReleaseSlot = -1;
+    }
+    if (s.initState & SystemState::kInputStarted) {
+        s.initState &= ~SystemState::kInputStarted;
+        ShutdownInput();
     }
     if (s.initState & SystemState::kTimersStarted) {
         s.initState &= ~SystemState::kTimersStarted;

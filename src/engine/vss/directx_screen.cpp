@@ -47,6 +47,9 @@ DirectXScreen::~DirectXScreen()
 void DirectXScreen::SetMode(int32_t width, int32_t height, int32_t depth, int32_t fullscreen)
 {
     DisplayScreenState& s = g_displayState;
+    platform::Display* display = platform::GetDisplay();
+    // A display that went away (the shell released it) takes its mode along.
+    if (s.primary != display) s = DisplayScreenState{};
     if (width == s.modeWidth && height == s.modeHeight && depth == s.modeDepth && fullscreen == s.fullScreen &&
         s.primary) {
         // The same mode again: keep the surface, only clear it.
@@ -58,7 +61,6 @@ void DirectXScreen::SetMode(int32_t width, int32_t height, int32_t depth, int32_
         }
         s.primary = nullptr;
         if (palette_) palette_->ReleaseDDPalette();
-        platform::Display* display = platform::GetDisplay();
         if (!display || depth != 8 || !display->SetMode(width, height)) {
             FatalError("Could not set mode!", kModule, __LINE__);
         }

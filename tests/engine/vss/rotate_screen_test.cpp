@@ -20,7 +20,7 @@
 namespace {
 
 using testsupport::GeneratedGround;
-using testsupport::GroundSpec;
+using testsupport::GroundLayout;
 
 constexpr Fixed kOne = kFixedOne;
 
@@ -32,8 +32,8 @@ ViewCamera Camera(int32_t x, int32_t y, int32_t angle, int32_t sx, int32_t sy)
 // A mission's view in small: the ground layer with its RotateScreen and the
 // generated ground, and an upper layer whose one sprite shows the view.
 struct View {
-    View(int32_t w, int32_t h, const GroundSpec& spec = {}, Fixed scale = kOne)
-        : ground(spec),
+    View(int32_t w, int32_t h, const GroundLayout& layout = {}, Fixed scale = kOne)
+        : ground(layout),
           groundLayer(ground.GridRect(8), 8, 256, 150),
           screen(&groundLayer, w, h, scale, scale, kOne, kOne, 0, 0, 1),
           upperScreen(w, h, 0, 0, 0),
@@ -191,6 +191,17 @@ TEST(RotateScreen, MovingThreePixelsRightMarksOneStripAndKeepsTheRest)
     EXPECT_EQ(v.groundLayer.ExtraRect(1), (RectXYWH{81, 140, 51, 2}));
 }
 
+TEST(RotateScreen, WithoutTheCallersLockTheStripsAreDrawnAtOnceIntoTheNewBuffer)
+{
+    View v(48, 36);
+    v.Frame(Camera(100, 120, 0, 24, 18));
+    v.groundLayer.Unlock(); // the update runs inside SetCamera
+    v.screen.SetCamera(Camera(131, 97, 0, 24, 18));
+    std::string where;
+    EXPECT_TRUE(v.BufferHoldsTheGround(&where)) << where;
+    v.groundLayer.Lock();
+}
+
 TEST(RotateScreen, TurningMakesANewReferenceThatLaterMovesSnapTo)
 {
     View v(48, 36);
@@ -273,7 +284,7 @@ TEST(RotateScreen, WorldToScreenUndoesTheViewSampling)
 TEST(RotateScreen, AreasSplitAtTheWrapOfTheBufferAlsoAtNegativePositions)
 {
     for (int32_t at : {100, -1000}) {
-        View v(48, 36, at > 0 ? GroundSpec{} : GroundSpec{-18, -18, 4, 4, 64});
+        View v(48, 36, at > 0 ? GroundLayout{} : GroundLayout{-18, -18, 4, 4, 64});
         v.Frame(Camera(at, at - 17, 0, 24, 18));
         const RectXYWH box = v.screen.ClipRect();
         const int32_t s = v.screen.Side(); // 65
@@ -395,7 +406,7 @@ TEST(ZoomRowRasterizer, ScalesAPictureAndGivesColourZeroOutsideIt)
 TEST(RotateScreen, IncrementalViewEqualsAFullRedrawAlongACameraPath)
 {
     for (Fixed scale : {kOne, kOne + kOne / 2}) {
-        const GroundSpec around0{-16, -16, 32, 32, 64};
+        const GroundLayout around0{-16, -16, 32, 32, 64};
         View incremental(480, 360, around0, scale);
         View full(480, 360, around0, scale);
         const std::vector<ViewCamera> path =

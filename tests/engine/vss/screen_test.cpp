@@ -153,6 +153,12 @@ TEST_F(ScreenTest, SameModeAgainKeepsTheSurfaceAndOnlyClearsIt)
     EXPECT_EQ(shown[5].b, 3); // the palette is left alone
     EXPECT_EQ(second.Capacity(), 640u * 480u + 1024u);
 
+    RecordingDisplay other; // a new display starts without a mode
+    platform::SetDisplay(&other);
+    second.SetMode(640, 480, 8, 1);
+    EXPECT_EQ(other.modes.size(), 1u);
+    platform::SetDisplay(&display_);
+
     second.SetMode(320, 240, 8, 1); // a new mode goes through the display
     EXPECT_EQ(display_.modes.back(), std::make_pair(320, 240));
     display_.GetPalette(shown);

@@ -1,0 +1,97 @@
+#include "support/fixture_install.h"
+
+
+#include "game/pilot_file.h"
+#include "support/archive_writer.h"
+
+namespace fixture {
+
+const std::vector<std::string>& FixtureTexts()
+{
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> t(400);
+        for (size_t i = 0; i < t.size(); ++i) t[i] = "Text " + std::to_string(i);
+        t[1] = "vorn";
+        t[6] = "Vorn fixture installation";
+        t[7] = "Please insert the game CD and start the game again.";
+        t[9] = "Last mission";
+        t[25] = "New pilot";
+        t[28] = "vorngame [-fast] [-nos] [-nosound] [-cdrom drive] [-login name] [@file]";
+        t[30] = "Run the setup program first.";
+        t[41] = "Cadet";
+        t[42] = "Pilot";
+        t[43] = "Captain";
+        t[44] = "Ace";
+        t[68] = "Please insert disc %i.";
+        t[69] = "Eng";
+        return t;
+    }();
+    return texts;
+}
+
+const std::vector<std::string>& FixtureArchiveNames()
+{
+    static const std::vector<std::string> names = {"sound.rta", "intro.rta", "intro_t.rta",
+                                                   "vorn.rta",  "system.rta", "sfx.rta",
+                                                   "db.rta",    "eom.rta",    "briefing.rta"};
+    return names;
+}
+
+std::vector<uint8_t> FixtureXlatTable()
+{
+    // The alternate layout of the fixture: letters swap case, the rest stays.
+    std::vector<uint8_t> t(128);
+    for (size_t c = 0; c < t.size(); ++c) {
+        t[c] = static_cast<uint8_t>(c);
+        if (c >= 'a' && c <= 'z') t[c] = static_cast<uint8_t>(c - 32);
+        if (c >= 'A' && c <= 'Z') t[c] = static_cast<uint8_t>(c + 32);
+    }
+    return t;
+}
+
+void WriteFixtureArchive(const std::filesystem::path& file, const std::string& origin)
+{
+    vorn::test::ArchiveWriter archive;
+    // Which copy of an archive was opened shows in its one text entry.
+    archive.AddText("FIXTURE." + file.filename().string(), origin);
+    if (file.filename() == "patch.rta") archive.Add("XLATTable.001", FixtureXlatTable());
+    std::filesystem::create_directories(file.parent_path());
+    archive.Write(file.string());
+}
+
+FixtureInstall BuildFixtureInstallation(const std::filesystem::path& root, const FixtureOptions& o)
+{
+    namespace fs = std::filesystem;
+    FixtureInstall install{root / "game", root / "cd"};
+    const fs::path& g = install.gameDir;
+    for (const char* d : {"r", "players", "films", "maps"}) fs::create_directories(g / d);
+    if (o.config) WriteBytes(g / "r" / "vorn.cfg", ConfigBytes(o.configDesc));
+    if (o.optionsLine) WriteOptionsFile(g, *o.optionsLine);
+    if (o.textTable) WriteBytes(g / "r" / "pstr.001", TextTableBytes(FixtureTexts()));
+    WriteFixtureArchive(g / "r" / "patch.rta", "local");
+    WriteFixtureArchive(g / "r" / "patch_fx.rta", "local");
+    for (const std::string& name : o.localArchives) WriteFixtureArchive(g / "r" / name, "local");
+    for (const PilotDesc& p : o.pilots) WritePilotFile(g, PilotBytes(p));
+
+    if (o.cd) {
+        const fs::path& c = install.cdDir;
+        fs::create_directories(c / "r");
+        fs::create_directories(c / "maps");
+        if (o.cdLabel) WriteBytes(c / "vorn_cd.lbl", {0});
+        for (const std::string& name : FixtureArchiveNames()) WriteFixtureArchive(c / "r" / name, "cd");
+    }
+    return install;
+}
+
+std::filesystem::path WritePilotFile(const std::filesystem::path& gameDir, const std::vector<uint8_t>& bytes)
+{
+    size_t len = 0;
+    while (len < 32 && len < bytes.size() && bytes[len] != 0) ++len;
+    const std::string name(reinterpret_cast<const char*>(bytes.data()), len);
+    std::string file = PilotFileName(name);  // ".\players\xxxxxxxx.plr"
+    const std::filesystem::path path = gameDir / "players" / file.substr(file.rfind('\\') + 1);
+    WriteBytes(path, bytes);
+    return path;
+}
+
+} // namespace fixture
