@@ -47,7 +47,7 @@ int32_t RoundDivFixed(int64_t v, Fixed s)
 uint32_t LoadRuntimePicture(const char* name, RuntimePicture* record, Fixed scaleX, Fixed scaleY,
                             uint32_t resolutionFlag)
 {
-    // 1. The high-resolution variant when asked for and present.
+    // The high-resolution variant when asked for and present.
     std::string resourceName = name ? name : "";
     if (resolutionFlag) {
         std::string hr = resourceName + ".HR";
@@ -55,7 +55,7 @@ uint32_t LoadRuntimePicture(const char* name, RuntimePicture* record, Fixed scal
         if (fs && ResourceExists(*fs, hr.c_str())) resourceName = hr;
     }
 
-    // 2. The resource whole; its block stays with the item.
+    // The resource whole; its block stays with the item.
     FileResource file;
     file.Open(resourceName.c_str(), FileResource::kMemoryMode);
     PoolBytes resource(file.data);
@@ -72,7 +72,7 @@ uint32_t ArrangeRuntimePicture(RuntimePicture* record, uint8_t* resourceBytes, u
 {
     const char* shown = resourceName ? resourceName : "";
     vorn::ByteReader r(resourceBytes, size);
-    // 3. The header.
+    // The header.
     r.seek(0x30);
     const uint32_t frameCount = r.u32();
     const uint32_t w = r.u32();
@@ -92,10 +92,10 @@ uint32_t ArrangeRuntimePicture(RuntimePicture* record, uint8_t* resourceBytes, u
     if (framesAt > size) Broken(shown, __LINE__);
     const uint32_t unpackSize = (h + 1) * side;
 
-    // 4. A fixed-scale picture keeps its base scale.
+    // A fixed-scale picture keeps its base scale.
     if (fixedScale) scaleX = scaleY = kFixedOne;
 
-    // 5. and 6. The further block: the angle tables, the row offsets, the
+    // The further block: the angle tables, the row offsets, the
     // frame spans, then the unpack buffer and its spare bytes.
     const size_t rowsBytes = 4ull * side;
     const size_t framesBytes = sizeof(RuntimeFrameSpan) * size_t{frameCount};
@@ -152,9 +152,7 @@ uint32_t ArrangeRuntimePicture(RuntimePicture* record, uint8_t* resourceBytes, u
     p.block = block.release();
     std::memset(p.unpack, 0, size_t{unpackSize} + kUnpackSpare);
 
-    // 7.
     BuildPictureTables(&p, p.scaleX, p.scaleY);
-    // 8.
     return size + unpackSize + 0x1020;
 }
 

@@ -83,7 +83,7 @@ Fixed EffectiveScale(Fixed base, Fixed factor);
 // not fit) is a fatal error naming it.
 uint32_t LoadRuntimePicture(const char* name, RuntimePicture* record, Fixed scaleX, Fixed scaleY,
                             uint32_t resolutionFlag);
-// Steps 3 to 8 of the load over a resource read whole: checks it, fills the
+// The load's work on a resource read whole: checks it, fills the
 // record and allocates the further block. On success the record owns the
 // resource's bytes; a broken resource is a fatal error naming resourceName.
 uint32_t ArrangeRuntimePicture(RuntimePicture* record, uint8_t* resource, uint32_t size, const char* name,
