@@ -18,6 +18,15 @@ public:
 
     int32_t OffsetX() const { return offsetX_; }
     int32_t OffsetY() const { return offsetY_; }
+    // Places the view at (x, y) on the display: the offset becomes (x, y) and
+    // the origin (-x, -y).
+    void SetViewOffset(int32_t x, int32_t y)
+    {
+        offsetX_ = x;
+        offsetY_ = y;
+        originX = -x;
+        originY = -y;
+    }
 
 protected:
     int32_t offsetX_ = 0;

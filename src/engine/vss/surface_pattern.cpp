@@ -114,23 +114,9 @@ void PriorityPattern::Changed()
     RedrawSprites();
 }
 
-namespace {
-
-// The game screen keeps its view offset to itself; this reaches it the way
-// a class of the family may.
-struct GameScreenViewOffset : GameScreen {
-    static constexpr int32_t GameScreen::*kX = &GameScreenViewOffset::offsetX_;
-    static constexpr int32_t GameScreen::*kY = &GameScreenViewOffset::offsetY_;
-};
-
-} // namespace
-
 void SetScreenViewOrigin(GameScreen* screen)
 {
     if (!screen) return;
     const ScreenGeometry g = CurrentScreenGeometry();
-    screen->*GameScreenViewOffset::kX = g.viewOriginX;
-    screen->*GameScreenViewOffset::kY = g.viewOriginY;
-    screen->originX = -g.viewOriginX;
-    screen->originY = -g.viewOriginY;
+    screen->SetViewOffset(g.viewOriginX, g.viewOriginY);
 }
