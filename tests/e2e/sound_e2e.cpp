@@ -67,7 +67,7 @@ std::vector<Segment> Segments(const std::vector<int16_t>& pcm)
 TEST(SoundEndToEnd, DiskDriverCapturesASampleAndACdTrack)
 {
     vorn::test::TempDir temp;
-    const std::string dir = temp.path();
+    const std::string dir = temp.Path();
     std::string capture = dir + "/capture.raw";
     std::string disc = dir + "/cd";
     std::filesystem::create_directories(disc);

@@ -8,29 +8,14 @@
 #include "engine/mem_res/shared_data.h"
 #include "engine/system/fatal.h"
 #include "support/archive_writer.h"
+#include "support/temp_dir.h"
 
 #include <string>
 #include <vector>
 
 namespace vorn::test {
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it at the end of the scope.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-    // Writes the bytes to a file of the directory; returns its path.
-    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
-
-private:
-    std::string path_;
-};
+using ::TempDir;
 
 // Turns fatal errors into FatalErrorException for the scope.
 class ScopedFatalThrow {

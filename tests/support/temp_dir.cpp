@@ -35,6 +35,12 @@ void TempDir::WriteFile(const std::string& relative, const std::string& contents
     out << contents;
 }
 
+std::string TempDir::Write(const std::string& relative, const std::vector<uint8_t>& bytes) const
+{
+    WriteFile(relative, std::string(bytes.begin(), bytes.end()));
+    return Join(relative);
+}
+
 void TempDir::MakeDir(const std::string& relative) const { fs::create_directories(fs::path(path_) / relative); }
 
 std::string TempDir::ReadFile(const std::string& relative) const

@@ -2,7 +2,9 @@
 // everything in it at the end of the scope; and helpers to fill it.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class TempDir {
 public:
@@ -16,6 +18,8 @@ public:
     std::string Join(const std::string& relative) const { return path_ + "/" + relative; }
     // Creates the file (and its directories) with the given contents.
     void WriteFile(const std::string& relative, const std::string& contents) const;
+    // Creates the file with the given bytes; returns its path.
+    std::string Write(const std::string& relative, const std::vector<uint8_t>& bytes) const;
     void MakeDir(const std::string& relative) const;
     std::string ReadFile(const std::string& relative) const;
 

@@ -197,8 +197,8 @@ TEST(ResourceArchive, SingleFileSources)
     // The later source's name is shadowed by the first.
     AddResourceFile(fs, path.c_str(), "FILM", 0, 0, 10);
     EXPECT_EQ(GetResourceSize(fs, "FILM"), 900u);
-    EXPECT_FATAL(AddResourceFile(fs, engine.dir().File("nothere").c_str(), "N", 0, 0, -1),
-                 "Resource/file " + engine.dir().File("nothere") + " not found!", kFileres);
+    EXPECT_FATAL(AddResourceFile(fs, engine.dir().Join("nothere").c_str(), "N", 0, 0, -1),
+                 "Resource/file " + engine.dir().Join("nothere") + " not found!", kFileres);
 }
 
 TEST(ResourceArchive, EmptyArchiveOpens)
@@ -253,7 +253,7 @@ TEST(ResourceArchive, BrokenArchivesAreFatalAndLeaveNothingOpen)
     }
 
     ResourceEngine engine;
-    std::string missing = engine.dir().File("missing.rta");
+    std::string missing = engine.dir().Join("missing.rta");
     EXPECT_FATAL(OpenArchive(engine.fs(), missing.c_str()), "Resource/file " + missing + " not found!", kFileres);
 }
 

@@ -52,7 +52,7 @@ protected:
     void Mount() { platform::SetDriveDirectory(kDriveD, disc_, true); }
 
     vorn::test::TempDir dir_;
-    std::string disc_ = dir_.path();
+    std::string disc_ = dir_.Path();
 };
 
 TEST_F(CdAudioTest, DrivesAreTheCdDrivesOfTheMap)

@@ -137,7 +137,7 @@ TEST_F(SoundSystemTest, ConstructionReportsWhatIsAvailable)
 {
     engine_.Archive(ArchiveWriter().Add("S", std::vector<uint8_t>(100, 0x90)));
     vorn::test::TempDir discDir;
-    const std::string disc = discDir.path();
+    const std::string disc = discDir.Path();
     struct Case { int32_t flags; bool cdDrive; bool audio; int32_t result; int32_t cdWord; int32_t digital; };
     const Case cases[] = {
         {0, true, true, 0, -1, -1},
@@ -433,7 +433,7 @@ protected:
         return s.empty() ? 0 : s.front();
     }
     vorn::test::TempDir discDir_;
-    std::string disc_ = discDir_.path();
+    std::string disc_ = discDir_.Path();
 };
 
 TEST_F(SoundSystemCdTest, MusicNumberComesFromTheLastTwoCharacters)
@@ -473,7 +473,7 @@ TEST_F(SoundSystemCdTest, RepeatReplaysAndNoRepeatClears)
 TEST_F(SoundSystemTest, CreateOpensTheArchiveAndTheFatalPathCleansUp)
 {
     std::string archive = ArchiveWriter().Add("SFX.Menu", std::vector<uint8_t>(40000, 0x90)).Write(
-        engine_.resources.dir().File("sound.rta"));
+        engine_.resources.dir().Join("sound.rta"));
     system_.reset();
     SoundSystem* s = CreateSoundSystem(config_.data(), archive.c_str(), SOUND_DIGITAL, &result_);
     EXPECT_EQ(engine_.resources.fs().sourceCount, 1u);
