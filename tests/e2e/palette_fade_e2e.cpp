@@ -11,6 +11,7 @@
 #include "support/fake_engine_services.h"
 #include "support/palette_writer.h"
 #include "support/png_dump.h"
+#include "support/x_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -29,36 +30,6 @@ using platform::PaletteEntry;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-struct Screenshot {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    PaletteEntry At(int x, int y) const
-    {
-        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-// The whole X display, through ImageMagick's import as a binary PPM.
-bool TakeScreenshot(const std::string& file, Screenshot& out)
-{
-    const std::string command = "import -window root -depth 8 'ppm:" + file + "'";
-    if (std::system(command.c_str()) != 0) return false;
-    FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return false;
-    int maxValue = 0;
-    bool ok = std::fscanf(f, "P6 %d %d %d", &out.width, &out.height, &maxValue) == 3 && maxValue == 255 &&
-              out.width > 0 && out.height > 0 && std::fgetc(f) != EOF;
-    if (ok) {
-        out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
-        ok = std::fread(out.rgb.data(), 1, out.rgb.size(), f) == out.rgb.size();
-    }
-    std::fclose(f);
-    return ok;
-}
-
-bool Same(PaletteEntry a, PaletteEntry b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
 // The picture: bands of every colour, a diagonal ramp, and black.
 std::vector<uint8_t> MakePicture()
@@ -81,32 +52,6 @@ std::vector<PaletteEntry> Faded(const std::vector<PaletteEntry>& source, int lev
     return out;
 }
 
-// "" when the screen shows the picture through the palette (scaled by a
-// whole number and centred, black around it), else the first difference.
-std::string Compare(const Screenshot& s, const std::vector<uint8_t>& picture, const std::vector<PaletteEntry>& palette)
-{
-    int scale = std::max(1, std::min(s.width / kWidth, s.height / kHeight));
-    int ox = (s.width - kWidth * scale) / 2;
-    int oy = (s.height - kHeight * scale) / 2;
-    for (int y = 0; y < s.height; ++y) {
-        for (int x = 0; x < s.width; ++x) {
-            int lx = x - ox, ly = y - oy;
-            PaletteEntry want{0, 0, 0};
-            if (lx >= 0 && ly >= 0 && lx < kWidth * scale && ly < kHeight * scale)
-                want = palette[picture[static_cast<size_t>(ly / scale) * kWidth + lx / scale]];
-            PaletteEntry got = s.At(x, y);
-            if (!Same(got, want)) {
-                std::ostringstream m;
-                m << "(" << x << "," << y << ") is " << int(got.r) << "," << int(got.g) << "," << int(got.b)
-                  << ", expected " << int(want.r) << "," << int(want.g) << "," << int(want.b) << " (screen "
-                  << s.width << "x" << s.height << ", scale " << scale << ")";
-                return m.str();
-            }
-        }
-    }
-    return "";
-}
-
 // Takes screenshots until the screen shows the picture in the palette (the
 // main thread presents in its own time); dumps the expected picture to the
 // test output folder when it never does.
@@ -114,15 +59,8 @@ std::string WaitForScreen(const std::string& name, const std::vector<uint8_t>& p
                           const std::vector<PaletteEntry>& palette)
 {
     const std::string shot = testsupport::TestOutputDir() + "/" + name + ".ppm";
-    std::string last = "no screenshot";
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        Screenshot s;
-        if (TakeScreenshot(shot, s)) {
-            last = Compare(s, picture, palette);
-            if (last.empty()) return "";
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const std::string last = testsupport::WaitForScreen(shot, picture, kWidth, kHeight, palette.data());
+    if (last.empty()) return "";
     testsupport::DumpIndexedPng(name + "_expected.png", picture.data(), kWidth, kHeight, kWidth, palette.data());
     return last;
 }

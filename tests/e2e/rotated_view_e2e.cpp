@@ -19,10 +19,7 @@
 #include "support/png_dump.h"
 #include "support/temp_dir.h"
 #include "support/test_patterns.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/x_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +32,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -47,77 +43,13 @@ constexpr int32_t kOffsetX = 80;
 constexpr int32_t kOffsetY = 60;
 constexpr uint8_t kBorder = 3; // dark, outside the view
 
-int RunProgram(std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct Screenshot {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    const uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
-
-bool TakeScreenshot(const std::string& file, Screenshot& out)
-{
-    if (RunProgram({"import", "-window", "root", "-depth", "8", "ppm:" + file}) != 0) return false;
-    std::ifstream in(file, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    in >> magic >> out.width >> out.height >> maxValue;
-    in.get();
-    if (magic != "P6" || maxValue != 255 || out.width <= 0 || out.height <= 0) return false;
-    out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
-    in.read(reinterpret_cast<char*>(out.rgb.data()), static_cast<std::streamsize>(out.rgb.size()));
-    return static_cast<size_t>(in.gcount()) == out.rgb.size();
-}
-
-// "" when the screenshot shows the 640 x 480 frame through the palette,
-// scaled by a whole number and centred, black around it.
-std::string Compare(const Screenshot& s, const std::vector<uint8_t>& frame, const PaletteEntry* palette)
-{
-    const int w = 640, h = 480;
-    const int scale = std::max(1, std::min(s.width / w, s.height / h));
-    const int ox = (s.width - w * scale) / 2, oy = (s.height - h * scale) / 2;
-    for (int y = 0; y < s.height; ++y)
-        for (int x = 0; x < s.width; ++x) {
-            const int lx = x - ox, ly = y - oy;
-            PaletteEntry want{0, 0, 0};
-            if (lx >= 0 && ly >= 0 && lx < w * scale && ly < h * scale)
-                want = palette[frame[static_cast<size_t>(ly / scale) * w + lx / scale]];
-            const uint8_t* got = s.At(x, y);
-            if (got[0] != want.r || got[1] != want.g || got[2] != want.b) {
-                std::ostringstream m;
-                m << "screen pixel " << x << "," << y << " is " << int(got[0]) << "," << int(got[1]) << ","
-                  << int(got[2]) << ", expected " << int(want.r) << "," << int(want.g) << "," << int(want.b);
-                return m.str();
-            }
-        }
-    return "";
-}
-
 // Screenshots until one shows the frame; the last one is kept as a PNG.
 std::string WaitForScreen(const TempDir& dir, const std::vector<uint8_t>& frame, const PaletteEntry* palette,
                           const std::string& name)
 {
     const std::string ppm = dir.Join("screen.ppm");
-    std::string last = "no screenshot";
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        Screenshot s;
-        if (TakeScreenshot(ppm, s)) {
-            last = Compare(s, frame, palette);
-            if (last.empty()) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    RunProgram({"convert", ppm, testsupport::TestOutputDir() + "/" + name + ".png"});
+    const std::string last = testsupport::WaitForScreen(ppm, frame, 640, 480, palette);
+    testsupport::RunProgram({"convert", ppm, testsupport::TestOutputDir() + "/" + name + ".png"});
     testsupport::DumpIndexedPng(name + "_frame.png", frame.data(), 640, 480, 640, palette);
     return last;
 }
