@@ -114,7 +114,7 @@ void Body::UpdateBounds()
 
 void Body::AttachToPlane(Plane* target)
 {
-    if (StillBelongs(*this, target)) plane->WithdrawBody(this);
+    if (StillBelongs(*this, target)) plane->WithdrawBody(this, plane != target);
     slot = -1;
     shape = nullptr;
     userWord = 0;
@@ -329,8 +329,9 @@ void Plane::SensorMoved(Sensor* sensor)
     PushEntry(*filling_[kSensorMove], sensor);
 }
 
-void Plane::WithdrawBody(Body* body)
+void Plane::WithdrawBody(Body* body, bool forgetReports)
 {
+    if (forgetReports) PurgeFromRings(body);
     if (body->stateFlags & kMemberQueuedInsert) ClearEntry(*filling_[kBodyInsert], body);
     if (body->stateFlags & kMemberQueuedMove) ClearEntry(*filling_[kBodyMove], body);
     if (body->stateFlags & kMemberQueuedDelete) ClearEntry(*filling_[kBodyDelete], body);

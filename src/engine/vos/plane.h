@@ -103,8 +103,10 @@ public:
     void Update();
 
     // Used by the members' AttachToPlane: takes a member that still belongs to
-    // this plane out of it at once (queue entries, slot, grid, contacts).
-    void WithdrawBody(Body* body);
+    // this plane out of it at once (queue entries, slot, grid, contacts). A
+    // body that leaves for another plane is also taken out of this plane's
+    // contact rings, since that plane may delete it.
+    void WithdrawBody(Body* body, bool forgetReports = false);
     void WithdrawSensor(Sensor* sensor);
 
     int32_t BodyBound() const { return bodyBound_; }

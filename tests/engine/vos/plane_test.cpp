@@ -291,6 +291,18 @@ TEST_F(PlaneTest, AttachingToAnotherPlaneTakesTheMemberOutOfTheFirst)
     plane->Update();
     EXPECT_TRUE(here->DrainIds().empty());
     EXPECT_EQ(b->plane, other.get());
+
+    // A body that leaves with an unread report must not stay in the first
+    // plane's ring once the other plane deletes it.
+    RectBody* gone = NewBody(30, 30, 5, 5);
+    RectBody* stays = NewBody(40, 30, 5, 5);
+    plane->Update(); // here: gone, stays
+    gone->Attach(other.get(), 30, 30, 5, 5);
+    other->Update();
+    gone->RemoveFromPlane();
+    other->Update();
+    EXPECT_TRUE(Deleted(gone));
+    EXPECT_EQ(here->DrainIds(), Ids{stays->id});
 }
 
 TEST_F(PlaneTest, MovesBeingProcessedHaveRoomForTheInsertionsToo)
