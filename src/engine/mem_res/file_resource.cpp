@@ -71,7 +71,8 @@ uint32_t FileResource::Read(void* destination, uint32_t count)
 {
     uint32_t got = 0;
     if (mode == kMemoryMode) {
-        uint32_t left = position < size ? size - position : 0;
+        // A closed resource (data handed over or freed) reads nothing.
+        uint32_t left = data && position < size ? size - position : 0;
         got = std::min(count, left);
         if (got) std::memcpy(destination, data + position, got);
     } else if (ResourceFileSystem* fs = GetResourceFileSystem()) {

@@ -109,6 +109,9 @@ TEST_F(FileResourceTest, CloseWithoutFreeingHandsTheBlockOver)
         block = fr.data;
         fr.Close(false);
         EXPECT_EQ(fr.data, nullptr);
+        uint8_t b = 0xEE;
+        fr.Read(&b, 1); // the object is empty now
+        EXPECT_EQ(b, 0xEE);
     }
     EXPECT_EQ(block[9], 10);
     MemFree(block);
