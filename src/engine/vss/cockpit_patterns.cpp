@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kSurfPatModule = ".\\vss\\surf_pat";
+constexpr const char* kSurfPatModule = ".\\surf_pat";
 // The largest side of a dial: pointer and radius beyond this are broken.
 constexpr int64_t kMaxDialSide = 4096;
 

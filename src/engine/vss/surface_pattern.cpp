@@ -118,5 +118,6 @@ void SetScreenViewOrigin(GameScreen* screen)
 {
     if (!screen) return;
     const ScreenGeometry g = CurrentScreenGeometry();
-    screen->SetViewOffset(g.viewOriginX, g.viewOriginY);
+    // Origin (x, y), view offset (-x, -y).
+    screen->SetViewOffset(-g.viewOriginX, -g.viewOriginY);
 }

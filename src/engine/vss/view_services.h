@@ -11,7 +11,9 @@ struct ScreenGeometry {
     // By how much a run-time picture's render buffer exceeds the largest box
     // measured at load: 4 at 640 x 480, 1 at 320 x 240.
     int32_t areaFactor = 1;
-    // The top left corner of the game view on the display (0 or more).
+    // The view origin: the negated offset of the game view's top left corner
+    // from the display's (0 or less), i.e. where the display's top left
+    // corner lies in the view's coordinates.
     int32_t viewOriginX = 0;
     int32_t viewOriginY = 0;
 };

@@ -235,8 +235,8 @@ TEST_F(DialTest, APointerOutsideItsDialIsFatal)
     ScopedFatalThrow fatal;
     CirclePattern dial("NoRoom", 0xFF); // side 10, radius 5: at angle 1 the line starts at x = 10
     dial.SetAngle(1);
-    EXPECT_FATAL(Whole(dial), "Out of borders! A=1,DX=10,DY=10,(10,5)-(9,5)\r\n", ".\\vss\\surf_pat");
-    EXPECT_FATAL(CirclePattern("Huge", 1), "Broken dial Huge!", ".\\vss\\surf_pat");
+    EXPECT_FATAL(Whole(dial), "Out of borders! A=1,DX=10,DY=10,(10,5)-(9,5)\r\n", ".\\surf_pat");
+    EXPECT_FATAL(CirclePattern("Huge", 1), "Broken dial Huge!", ".\\surf_pat");
 }
 
 TEST(BkgTextPattern, CentresATextThatFitsOnTheEmptyPlate)

@@ -154,8 +154,9 @@ public:
 TEST(ScreenViewOrigin, PlacesTheViewAtTheGeometrysOrigin)
 {
     GeometryServices services;
-    services.geometry.viewOriginX = 80;
-    services.geometry.viewOriginY = 60;
+    // A view 80 and 60 pixels in from the display's top left corner.
+    services.geometry.viewOriginX = -80;
+    services.geometry.viewOriginY = -60;
     ViewServices* old = InstallViewServices(&services);
     PaletteSystem palette;
     GameScreenVESA screen(&palette, 0, 0, 640, 480);
