@@ -16,7 +16,9 @@ namespace fixture {
 struct FixtureOptions {
     bool config = true;
     ConfigDesc configDesc{};
-    std::optional<std::string> optionsLine{};  // ".\r\vorn.opt" when set
+    // ".\r\vorn.opt" as the setup utility leaves it (empty without extra
+    // options); nullopt writes none.
+    std::optional<std::string> optionsLine{std::string()};
     bool textTable = true;
     std::vector<std::string> localArchives{}; // of the nine, also in the installation's r/
     bool cd = true;

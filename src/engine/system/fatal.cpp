@@ -55,12 +55,18 @@ void FatalError(const char* message, const char* sourceFile, int line)
                   line);
     if (s.inError.load()) PrintAndExit(text);
 
+    // The film being recorded is closed first, whatever the handler does; a
+    // fatal error while it closes is one inside the fatal path.
+    if (EngineServices* services = GetEngineServices()) {
+        if (services->MissionRunning() == 1) {
+            s.inError.store(true);
+            services->CloseFilm(services->GetMissionSetup(), services->GetMissionResult());
+            s.inError.store(false);
+        }
+    }
     if (FatalHandler h = s.handler.load()) h(text);
     s.inError.store(true);
 
-    if (EngineServices* services = GetEngineServices()) {
-        if (services->MissionRunning() == 1) services->CloseFilm(services->GetMissionSetup(), services->GetMissionResult());
-    }
     platform::ShowMessageBox("!GPF!", Cp866ToUtf8(text).c_str());
     FatalCleanup(text);
 }

@@ -21,8 +21,9 @@
 enum class FatalCleanupStep { ColorTables, SoundSystem, SoundArchive, MemoryPool, Count };
 void SetFatalCleanupHook(FatalCleanupStep step, void (*hook)());
 
-// Tests replace what happens once the fatal text is known. The default handler
-// runs the real path (message box, cleanup, exit). A test handler may throw
+// Tests replace what happens once the fatal text is known (the film of a
+// running mission is already closed then). The default handler runs the real
+// path (message box, cleanup, exit). A test handler may throw
 // FatalErrorException to unwind back into the test; one that returns lets the
 // real path go on.
 using FatalHandler = void (*)(const std::string& formattedText);

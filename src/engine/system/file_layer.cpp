@@ -15,10 +15,17 @@ namespace {
 
 std::string Host(const char* name) { return name ? platform::HostPath(name) : std::string(); }
 
+// A directory is not a file: it opens for nothing, not even for reading.
 int OpenHost(const std::string& path, int flags)
 {
     if (path.empty()) return -1;
-    return ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // "Normal" attributes: the file may be written again.

@@ -120,6 +120,12 @@ TEST_F(FatalTest, FilmIsClosedOnlyWhileAMissionRuns)
         Text("x", "y", 1);
         EXPECT_EQ(services.closeFilmCalls.load(), 0) << running;
     }
+    // Closed before a test's handler takes over, with the run's records.
+    services.missionRunning = 1;
+    EXPECT_EQ(Text("x", "y", 1), "x\nFile: y, Line: 1");
+    EXPECT_EQ(services.closeFilmCalls.load(), 1);
+    EXPECT_EQ(services.closedParams, kParams);
+    EXPECT_EQ(services.closedResult, kResult);
     EXPECT_EXIT(
         {
             SetFatalHandler(nullptr);

@@ -59,6 +59,7 @@ TEST_F(FileLayerTest, ReadsSeeksAndMeasuresThroughDosNames)
     EXPECT_EQ(FileOpen(".\\r\\missing.dat", kFileRead), -1);
     EXPECT_EQ(FileOpen("Q:\\r\\vorn.cfg", kFileRead), -1);
     EXPECT_EQ(FileOpen(nullptr, kFileRead), -1);
+    for (int mode : {0, 2, 3}) EXPECT_EQ(FileOpen(".\\PLAYERS", mode), -1) << mode; // a directory
 }
 
 TEST_F(FileLayerTest, CreateMakesAnEmptyFileForReadingAndWriting)
