@@ -476,15 +476,15 @@ void GunLinePattern::GetSize(int32_t* outWidth, int32_t* outHeight)
 // ---------------------------------------------------------------------------
 // Drawing routines
 
-void DrawLine(uint8_t* buffer, int32_t pitch, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t colour)
+namespace {
+
+// Calls plot(x, y) for every pixel of the line from (x0, y0) to (x1, y1),
+// y0 <= y1, in the order the line is drawn.
+template <typename Plot>
+void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot&& plot)
 {
-    if (y0 > y1) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-    }
     const int32_t dx = std::abs(x1 - x0), dy = y1 - y0;
     const int32_t stepX = x1 < x0 ? -1 : 1;
-    auto plot = [&](int32_t x, int32_t y) { buffer[static_cast<ptrdiff_t>(y) * pitch + x] = colour; };
     int32_t x = x0, y = y0;
     if (dx >= dy) {
         int32_t error = 2 * dy - dx;
@@ -511,6 +511,17 @@ void DrawLine(uint8_t* buffer, int32_t pitch, int32_t x0, int32_t y0, int32_t x1
     }
 }
 
+} // namespace
+
+void DrawLine(uint8_t* buffer, int32_t pitch, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t colour)
+{
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
+    WalkLine(x0, y0, x1, y1, [&](int32_t x, int32_t y) { buffer[static_cast<ptrdiff_t>(y) * pitch + x] = colour; });
+}
+
 namespace {
 
 // The x range an edge covers on each row of the triangle, from the top row on.
@@ -524,8 +535,6 @@ struct EdgeRows {
 void TraceTriangleEdge(int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t top, EdgeRows* rows, uint8_t* buffer,
                        int32_t pitch, uint8_t colour)
 {
-    const int32_t dx = std::abs(xb - xa), dy = yb - ya;
-    const int32_t stepX = xb < xa ? -1 : 1;
     const int32_t count = static_cast<int32_t>(rows->lo.size());
     auto plot = [&](int32_t x, int32_t y) {
         const int32_t i = y - top;
@@ -534,30 +543,7 @@ void TraceTriangleEdge(int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t t
         rows->lo[i] = std::min(rows->lo[i], x);
         rows->hi[i] = std::max(rows->hi[i], x);
     };
-    int32_t x = xa, y = ya;
-    if (dx >= dy) {
-        int32_t error = 2 * dy - dx;
-        for (int32_t i = 0; i <= dx; ++i) {
-            plot(x, y);
-            if (error > 0) {
-                ++y;
-                error -= 2 * dx;
-            }
-            error += 2 * dy;
-            x += stepX;
-        }
-    } else {
-        int32_t error = 2 * dx - dy;
-        for (int32_t i = 0; i <= dy; ++i) {
-            plot(x, y);
-            if (error > 0) {
-                x += stepX;
-                error -= 2 * dy;
-            }
-            error += 2 * dx;
-            ++y;
-        }
-    }
+    WalkLine(xa, ya, xb, yb, plot);
 }
 
 } // namespace
