@@ -18,6 +18,20 @@ uint8_t* AllocElements(int32_t elementSize, int32_t capacity)
     return static_cast<uint8_t*>(MemAlloc(static_cast<size_t>(bytes)));
 }
 
+// Frees the storage a container owns, then takes newStorage (kept by the
+// caller) or, when it is null, a block of its own for capacity elements.
+void ReplaceStorage(uint8_t*& storage, int32_t& external, int32_t elementSize, int32_t capacity, void* newStorage)
+{
+    if (!external) MemFree(storage);
+    if (newStorage) {
+        storage = static_cast<uint8_t*>(newStorage);
+        external = 1;
+    } else {
+        storage = AllocElements(elementSize, capacity);
+        external = 0;
+    }
+}
+
 void** AllocPointers(int32_t capacity)
 {
     void** items = reinterpret_cast<void**>(AllocElements(kPtrElementSize, capacity));
@@ -49,15 +63,8 @@ Stack::~Stack()
 
 void Stack::SetStorage(int32_t newCapacity, void* newStorage)
 {
-    if (!external) MemFree(storage);
     capacity = newCapacity < 0 ? 0 : newCapacity;
-    if (newStorage) {
-        storage = static_cast<uint8_t*>(newStorage);
-        external = 1;
-    } else {
-        storage = AllocElements(elementSize, capacity);
-        external = 0;
-    }
+    ReplaceStorage(storage, external, elementSize, capacity, newStorage);
     count = 0;
 }
 
@@ -121,15 +128,8 @@ QueueD::QueueD() : Queue(kPtrElementSize, 10, nullptr) {}
 
 void Queue::SetStorage(int32_t newCapacity, void* newStorage)
 {
-    if (!external) MemFree(storage);
     capacity = newCapacity < 0 ? 0 : newCapacity;
-    if (newStorage) {
-        storage = static_cast<uint8_t*>(newStorage);
-        external = 1;
-    } else {
-        storage = AllocElements(elementSize, capacity);
-        external = 0;
-    }
+    ReplaceStorage(storage, external, elementSize, capacity, newStorage);
     readIndex = -1;
     writeIndex = -1;
 }
