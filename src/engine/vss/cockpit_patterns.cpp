@@ -9,7 +9,7 @@
 #include "engine/vos/geometry.h"
 #include "engine/vss/blitters.h"
 #include "engine/vss/font.h"
-#include "engine/vss/pattern_part.h"
+#include "engine/vss/spr_pattern_part.h"
 
 #include <algorithm>
 #include <cstdio>

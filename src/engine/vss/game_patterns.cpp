@@ -1,7 +1,7 @@
 #include "engine/vss/game_patterns.h"
 
 #include "engine/vss/blitters.h"
-#include "engine/vss/pattern_part.h"
+#include "engine/vss/spr_pattern_part.h"
 
 void SprPattern_SH::Draw(const RectXYWH& part, uint8_t* dst, int32_t pitch)
 {

@@ -1,7 +1,7 @@
 #include "engine/vss/runtime_p_pattern.h"
 
 #include "engine/vss/blitters.h"
-#include "engine/vss/pattern_part.h"
+#include "engine/vss/spr_pattern_part.h"
 #include "engine/vss/view_services.h"
 
 #include <algorithm>

@@ -23,3 +23,11 @@ inline bool ClipPatternPart(RectXYWH* part, uint8_t** dst, int32_t pitch, int32_
     *part = {x0, y0, static_cast<int32_t>(x1 - x0), static_cast<int32_t>(y1 - y0)};
     return true;
 }
+
+// The same cut, leaving part as it is and giving the cut part in inside.
+inline bool CutPatternPart(const RectXYWH& part, int32_t width, int32_t height, uint8_t** dst, int32_t pitch,
+                           RectXYWH* inside)
+{
+    *inside = part;
+    return ClipPatternPart(inside, dst, pitch, width, height);
+}

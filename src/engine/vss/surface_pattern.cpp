@@ -2,7 +2,7 @@
 
 #include "engine/vss/blitters.h"
 #include "engine/vss/game_screen.h"
-#include "engine/vss/pattern_part.h"
+#include "engine/vss/spr_pattern_part.h"
 #include "engine/vss/view_services.h"
 
 #include <algorithm>
