@@ -10,6 +10,7 @@
 #include "engine/system/fatal.h"
 #include "game/pilot_file.h"
 #include "game/text_table.h"
+#include "world/core/mission_world.h"
 
 namespace {
 
@@ -24,9 +25,6 @@ std::vector<std::unique_ptr<Campaign>>& List()
     static std::vector<std::unique_ptr<Campaign>> list;
     return list;
 }
-
-int OnePlayer() { return 1; }
-SessionPlayerCountFn g_playerCount = OnePlayer;
 
 [[noreturn]] void Broken(const char* resource, int line)
 {
@@ -94,7 +92,7 @@ int32_t WonRegular(const CampaignProgress& progress, const Campaign& c, int32_t 
 
 int PlayersInRange(const Campaign& c)
 {
-    const int players = g_playerCount();
+    const int players = GetSessionPlayers().count;
     const int fewest = static_cast<int>(c.flags & 0xFF);
     const int most = static_cast<int>((c.flags >> 8) & 0xFF);
     return players >= fewest && players <= most ? 1 : 0;
@@ -237,20 +235,13 @@ const Campaign* FindCampaign(int32_t id)
     return List().front().get();
 }
 
-SessionPlayerCountFn SetCampaignPlayerCount(SessionPlayerCountFn fn)
-{
-    SessionPlayerCountFn old = g_playerCount;
-    g_playerCount = fn ? fn : OnePlayer;
-    return old;
-}
-
 int IsCampaignAvailable(int32_t id)
 {
     const Campaign* c = FindCampaign(id);
     return c ? PlayersInRange(*c) : 0;
 }
 
-const char* GetMissionMapName(MissionId mission)
+const char* CampaignMissionMapName(MissionId mission)
 {
     int32_t dm = 0;
     const Campaign* c = CampaignOfMission(mission, &dm);

@@ -105,12 +105,14 @@ void LoadCampaignFrom(Campaign& c, int n, const CampaignResources& resources);
 // Frees the three texts; the text pointers become null.
 void FreeCampaign(Campaign& c);
 
-// 1 when the session's number of players lies within the campaign's range.
+// 1 when the session's number of players (SessionPlayers) lies within the campaign's range.
 int IsCampaignAvailable(int32_t id);
 // The lookups by mission id answer for the default mission -2 when the id
 // names no mission of the campaign (or there is no campaign): "DL01" as map,
 // archive and title, flags 0, score 0. The texts belong to the campaign data.
-const char* GetMissionMapName(MissionId mission);
+// The map name reaches every layer as GetMissionMapName of the world's
+// services, which the game's services answer with this lookup.
+const char* CampaignMissionMapName(MissionId mission);
 const char* GetMissionArchiveName(MissionId mission);
 const char* GetMissionTitle(MissionId mission);
 int32_t GetMissionScore(MissionId mission);
@@ -144,8 +146,3 @@ int32_t MissionFromIndex(const Campaign& c, int32_t k);
 // The ordinal k of mission m of day d (no range test).
 int32_t MissionOrdinal(const Campaign& c, int32_t day, int32_t m);
 const char* GetDayName(const Campaign& c, int32_t day);
-
-// The number of players of the session, which IsCampaignAvailable compares
-// with a campaign's range (one player until the frame exchange sets another).
-using SessionPlayerCountFn = int (*)();
-SessionPlayerCountFn SetCampaignPlayerCount(SessionPlayerCountFn fn);

@@ -11,6 +11,7 @@
 #include "support/campaign_writer.h"
 #include "support/fatal_expect.h"
 #include "support/resource_fixture.h"
+#include "world/core/mission_world.h"
 
 namespace {
 
@@ -30,7 +31,6 @@ protected:
     void TearDown() override
     {
         FreeCampaigns();
-        SetCampaignPlayerCount(nullptr);
         GameDirTest::TearDown();
     }
     // Opens one archive holding the campaigns and loads them.
@@ -61,9 +61,9 @@ TEST_F(CampaignTest, EveryCampaignOfTheArchivesIsListedInIdOrderAndAnUnknownIdAn
     EXPECT_EQ(Campaigns()[0]->id, 0);
     EXPECT_EQ(Campaigns()[1]->id, 2);
     EXPECT_EQ(Campaigns()[2]->id, 5);
-    EXPECT_STREQ(GetMissionMapName(0x20000), "TWO");
-    EXPECT_STREQ(GetMissionMapName(0x10000), "ZERO");
-    EXPECT_STREQ(GetMissionMapName(0x50000), "M01");
+    EXPECT_STREQ(CampaignMissionMapName(0x20000), "TWO");
+    EXPECT_STREQ(CampaignMissionMapName(0x10000), "ZERO");
+    EXPECT_STREQ(CampaignMissionMapName(0x50000), "M01");
     EXPECT_EQ(FindCampaign(1), Campaigns()[0].get());
     FreeCampaigns();
     EXPECT_TRUE(Campaigns().empty());
@@ -96,7 +96,7 @@ TEST_F(CampaignTest, LookupsAnswerEachMissionsTextsFlagsAndScore)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.id);
-        EXPECT_STREQ(GetMissionMapName(k.id), k.map);
+        EXPECT_STREQ(CampaignMissionMapName(k.id), k.map);
         EXPECT_STREQ(GetMissionArchiveName(k.id), k.archive);
         EXPECT_STREQ(GetMissionTitle(k.id), k.title);
         EXPECT_EQ(GetMissionFlags(k.id), k.flags);
@@ -180,8 +180,8 @@ TEST_F(CampaignTest, CampaignsAreAvailableForTheirRangeOfPlayers)
     one.flags = 0x0101;
     many.flags = 0x0402 | kCampaignBonusMode;
     LoadArchiveWith({one, many});
-    static int players;
-    SetCampaignPlayerCount([] { return players; });
+    ScopedMissionWorld session;
+    int& players = GetSessionPlayers().count;
     const int expectOne[] = {0, 1, 0, 0, 0, 0};
     const int expectMany[] = {0, 0, 1, 1, 1, 0};
     for (players = 0; players <= 5; ++players) {
@@ -197,7 +197,7 @@ TEST_F(CampaignTest, IdsNamingNoMissionAnswerAsTheDefaultMission)
 {
     auto expectDefault = [](MissionId id) {
         SCOPED_TRACE(id);
-        EXPECT_STREQ(GetMissionMapName(id), "DL01");
+        EXPECT_STREQ(CampaignMissionMapName(id), "DL01");
         EXPECT_STREQ(GetMissionArchiveName(id), "DL01");
         EXPECT_STREQ(GetMissionTitle(id), "DL01");
         EXPECT_EQ(GetMissionFlags(id), 0u);
