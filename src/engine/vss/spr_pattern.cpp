@@ -316,12 +316,11 @@ void SprPatternD::UnpackOver(int32_t frame)
 
 void SprPatternD::SetFrame(int32_t index, int update)
 {
-    int32_t next = NextSelection(index, current_, count_);
-    if (next < 0) return;
+    if (count_ <= 0 || index == current_) return;
     if (index == -1) {
-        current_ = next;
+        current_ = current_ + 1 >= count_ ? 0 : current_ + 1;
         UnpackOver(current_);
-    } else {
+    } else { // any other index, frame or not, restarts
         current_ = 0;
         std::memset(buffer_, 0, size_);
         UnpackOver(0);

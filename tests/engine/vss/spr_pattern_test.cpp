@@ -208,6 +208,17 @@ TEST_F(SprPatternTest, DeltaPatternDrawsEachFrameOverThePreviousPicture)
     d.SetFrame(3, 0); // any explicit frame restarts
     EXPECT_EQ(d.CurrentFrame(), 0);
     EXPECT_EQ(picture(), expected(0));
+    d.SetFrame(0, 0); // the current one is nothing
+    EXPECT_EQ(picture(), expected(0));
+    // So does an index that names no frame.
+    for (int32_t other : {5, 99, -2}) {
+        d.SetFrame(-1, 0);
+        d.SetFrame(-1, 0);
+        ASSERT_EQ(picture(), expected(2));
+        d.SetFrame(other, 0);
+        EXPECT_EQ(d.CurrentFrame(), 0) << other;
+        EXPECT_EQ(picture(), expected(0)) << other;
+    }
 
     for (int i = 0; i < 4; ++i) d.SetFrame(-1, 0);
     EXPECT_EQ(d.CurrentFrame(), 4);
