@@ -3,6 +3,7 @@
 
 #include "game/pilot_file.h"
 #include "support/archive_writer.h"
+#include "support/hub_resources_writer.h"
 
 namespace fixture {
 
@@ -55,6 +56,12 @@ void WriteFixtureArchive(const std::filesystem::path& file, const std::string& o
     // Which copy of an archive was opened shows in its one text entry.
     archive.AddText("FIXTURE." + file.filename().string(), origin);
     if (file.filename() == "patch.rta") archive.Add("XLATTable.001", FixtureXlatTable());
+    // The login screen's resources, the hub family of variant 999.
+    if (file.filename() == "eom.rta") {
+        HubResourceDesc login;
+        login.variant = 999;
+        AddHubResources(archive, login);
+    }
     std::filesystem::create_directories(file.parent_path());
     archive.Write(file.string());
 }
