@@ -87,3 +87,11 @@ inline std::string PutFile(const std::string& relative, const uint8_t* data, siz
 }
 
 } // namespace vorn::fuzz
+
+// The fuzzer's start-up for such a target: the game directory entered once.
+#define VORN_FUZZ_IN_GAME_DIR()                                  \
+    extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) \
+    {                                                            \
+        ::vorn::fuzz::EnterGameDir(argc, argv);                  \
+        return 0;                                                \
+    }

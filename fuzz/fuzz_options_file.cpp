@@ -4,11 +4,7 @@
 #include "game/command_line.h"
 #include "game/options_file.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    vorn::fuzz::EnterGameDir(argc, argv);
-    return 0;
-}
+VORN_FUZZ_IN_GAME_DIR()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,11 +6,7 @@
 
 #include <algorithm>
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    vorn::fuzz::EnterGameDir(argc, argv);
-    return 0;
-}
+VORN_FUZZ_IN_GAME_DIR()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
