@@ -55,3 +55,53 @@ std::string Cp866ToUtf8(std::string_view text)
     }
     return out;
 }
+
+std::string Utf8ToCp866(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        auto b = static_cast<uint8_t>(text[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        // Length and smallest code point of the sequence a lead byte starts.
+        size_t len = 0;
+        uint32_t cp = 0, least = 0;
+        if ((b & 0xE0) == 0xC0) {
+            len = 2, cp = b & 0x1F, least = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            len = 3, cp = b & 0x0F, least = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            len = 4, cp = b & 0x07, least = 0x10000;
+        }
+        size_t n = 1;
+        bool valid = len != 0;
+        while (valid && n < len) {
+            if (i + n >= text.size() || (static_cast<uint8_t>(text[i + n]) & 0xC0) != 0x80) {
+                valid = false;
+                break;
+            }
+            cp = (cp << 6) | (static_cast<uint8_t>(text[i + n]) & 0x3F);
+            ++n;
+        }
+        if (valid && (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+            valid = false;
+        char mapped = '?';
+        if (valid) {
+            for (int k = 0; k < 128; ++k) {
+                if (kUpperHalf[k] == cp) {
+                    mapped = static_cast<char>(0x80 + k);
+                    break;
+                }
+            }
+        }
+        out += mapped;
+        // A broken sequence gives one '?' for its lead byte; what follows is read again.
+        i += valid ? len : 1;
+    }
+    return out;
+}

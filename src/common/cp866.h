@@ -10,3 +10,8 @@
 // unchanged (control bytes included); every other byte becomes the character
 // the code page gives it.
 std::string Cp866ToUtf8(std::string_view text);
+
+// Converts UTF-8 text to code-page 866 bytes: ASCII passes unchanged, every
+// character the code page holds becomes its byte, and every other character
+// (or a byte that is not valid UTF-8) becomes '?'.
+std::string Utf8ToCp866(std::string_view text);

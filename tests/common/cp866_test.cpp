@@ -46,3 +46,33 @@ TEST(Cp866, ConvertsWholeTexts)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Cp866, EveryByteComesBackFromUtf8)
+{
+    for (int b = 0; b < 256; ++b) {
+        std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(Utf8ToCp866(Cp866ToUtf8(one)), one) << "byte " << b;
+    }
+}
+
+TEST(Cp866, WhatTheCodePageLacksBecomesAQuestionMark)
+{
+    struct Case { std::string utf8, cp866; } cases[] = {
+        {"\u041f\u0438\u043b\u043e\u0442", "\x8f\xa8\xab\xae\xe2"},
+        {"caf\u00e9", "caf?"},             // e acute: not in the code page
+        {"\u20ac1", "?1"},                 // euro sign
+        {"\U0001F600x", "?x"},             // outside the basic plane
+        {"\xc3", "?"},                     // cut-off sequence
+        {"\xc3" "a", "?a"},                // lead byte without its follower
+        {"\x80z", "?z"},                   // stray continuation byte
+        {"\xc0\xaf", "??"},                // overlong slash
+        {"\xed\xa0\x80", "???"},           // surrogate
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8ToCp866(c.utf8), c.cp866) << c.utf8;
+}
+
+} // namespace

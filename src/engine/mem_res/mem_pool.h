@@ -12,7 +12,10 @@
 
 void* MemAlloc(size_t size);
 // Takes any block of MemAlloc or MemRealloc, whatever the switch was when it
-// was allocated and whatever it is now; null does nothing.
+// was allocated and whatever it is now; null does nothing. A pool block not in
+// use (freed already) or an address the pool did not give is the fatal error
+// "Memory pool: block freed that is not in use" or "... that is not from the
+// pool", raised before anything is written; MemRealloc checks the same.
 void MemFree(void* block);
 // Size 0 gives null and leaves the block alone. Otherwise a new block with as
 // many bytes of the old one as both hold; the old one is freed. When no new

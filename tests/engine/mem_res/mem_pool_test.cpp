@@ -1,5 +1,7 @@
 #include "engine/mem_res/mem_pool.h"
 
+#include "engine/system/fatal.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +13,17 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define POOL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POOL_TEST_ASAN 1
+#endif
+#endif
+#ifdef POOL_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -333,6 +346,104 @@ TEST_F(MemPool, AnotherThreadMayFree)
     for (void* p : mine) MemFree(p);
     EXPECT_EQ(Pages(), 0u);
 }
+
+// A block handed back twice, or one the pool never gave, is the pool's fatal
+// error, found before anything is written through it; the pool goes on
+// serving its other blocks.
+TEST_F(MemPool, FreeingABlockNotInUseOrNotFromThePoolIsFatal)
+{
+    FatalHandler previous = SetFatalHandler(ThrowingFatalHandler);
+    const std::string notInUse = "Memory pool: block freed that is not in use\nFile: .\\mem_res\\mem_pool";
+    const std::string foreign = "Memory pool: block freed that is not from the pool\nFile: .\\mem_res\\mem_pool";
+    auto fatalText = [](auto&& call) -> std::string {
+        try {
+            call();
+        } catch (const FatalErrorException& e) {
+            return e.what();
+        }
+        return "no fatal error";
+    };
+    void* anchor = MemAlloc(3000); // keeps the page
+    const std::vector<MemPoolPageInfo> before = MemPoolPages();
+
+    void* twice = MemAlloc(100);
+    MemFree(twice);
+    // Two buddies: the upper one freed last is merged into the lower one, so
+    // its header lies inside a larger free block.
+    auto* lower = static_cast<uint8_t*>(MemAlloc(40));
+    auto* upper = static_cast<uint8_t*>(MemAlloc(40));
+    ASSERT_EQ(MemPoolBlockInfo(upper).offset, MemPoolBlockInfo(lower).offset + 64);
+    MemFree(lower);
+    MemFree(upper);
+
+    auto* live = static_cast<uint8_t*>(MemAlloc(500));
+    alignas(16) uint8_t stack[64] = {};
+    stack[11] = 0x83; // looks like an in-use class-3 header
+    void* heap = std::malloc(64);
+    struct Case {
+        void* block;
+        const std::string& text;
+    };
+    for (const Case& c : {Case{twice, notInUse}, Case{upper, notInUse}, Case{lower, notInUse},
+                          Case{stack + 16, foreign}, Case{static_cast<uint8_t*>(heap) + 16, foreign},
+                          Case{live + 8, foreign}}) {
+        const std::string freed = fatalText([&] { MemFree(c.block); });
+        EXPECT_EQ(freed.rfind(c.text, 0), 0u) << freed;
+        const std::string reallocated = fatalText([&] { MemRealloc(c.block, 10); });
+        EXPECT_EQ(reallocated.rfind(c.text, 0), 0u) << reallocated;
+    }
+    std::free(heap);
+    MemFree(live);
+    const std::vector<MemPoolPageInfo> after = MemPoolPages();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].blocksInUse, before[0].blocksInUse);
+    EXPECT_EQ(std::memcmp(after[0].freeHead, before[0].freeHead, sizeof after[0].freeHead), 0);
+    MemFree(anchor);
+    EXPECT_EQ(Pages(), 0u);
+    SetFatalHandler(previous);
+}
+
+#ifdef POOL_TEST_ASAN
+// Free blocks are poisoned for AddressSanitizer, their data unpoisoned again
+// when they are handed out.
+TEST_F(MemPool, FreeBlocksArePoisoned)
+{
+    void* anchor = MemAlloc(1);
+    auto* p = static_cast<uint8_t*>(MemAlloc(40)); // the lower half of a split block
+    const size_t capacity = MemPoolBlockInfo(p).capacity;
+    EXPECT_EQ(__asan_region_is_poisoned(p, capacity), nullptr);
+    EXPECT_TRUE(__asan_address_is_poisoned(p + capacity + 20)); // inside the free upper half
+    MemFree(p);
+    EXPECT_TRUE(__asan_address_is_poisoned(p + 8));
+    EXPECT_TRUE(__asan_address_is_poisoned(p + 100));
+    auto* again = static_cast<uint8_t*>(MemAlloc(40));
+    ASSERT_EQ(again, p);
+    EXPECT_EQ(__asan_region_is_poisoned(again, capacity), nullptr);
+    MemFree(again);
+    MemFree(anchor);
+}
+
+TEST(MemPoolDeathTest, AddressSanitizerSeesAWriteIntoAFreedBlock)
+{
+    auto writeAfterFree = [] {
+        ResetMemPool();
+        SetMemPoolSwitch(true);
+        void* anchor = MemAlloc(1);
+        auto* p = static_cast<volatile uint8_t*>(MemAlloc(100));
+        MemFree(const_cast<uint8_t*>(p));
+        p[50] = 1;
+        MemFree(anchor);
+    };
+    auto overrun = [] {
+        ResetMemPool();
+        SetMemPoolSwitch(true);
+        auto* p = static_cast<volatile uint8_t*>(MemAlloc(40)); // its buddy stays free
+        p[59 + 20] = 1;
+    };
+    EXPECT_DEATH(writeAfterFree(), "use-after-poison");
+    EXPECT_DEATH(overrun(), "use-after-poison");
+}
+#endif
 
 TEST(MemPoolDeathTest, RunningOutIsFatal)
 {
