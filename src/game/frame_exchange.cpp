@@ -142,7 +142,7 @@ FrameExchange* SetCurrentFrameExchange(FrameExchange* x)
 void StartFrameExchange(const ExchangeSetup& setup)
 {
     FrameExchange& x = CurrentFrameExchange();
-    PrintLine(TextString(kTextExchangeStart));
+    PrintLine(FormatTextString(kTextExchangeStart, {}));
     x.ownedCarrier.reset();
     x.carrier = setup.carrier;
     x.localMode = setup.carrier == nullptr;
@@ -152,8 +152,8 @@ void StartFrameExchange(const ExchangeSetup& setup)
         x.leader = 0;
     } else {
         x.playerCount = setup.playerCount < 1 ? 1 : (setup.playerCount > kMaxExchangePlayers ? kMaxExchangePlayers : setup.playerCount);
-        x.localPlayer = setup.localPlayer;
-        x.leader = setup.leader;
+        x.localPlayer = setup.localPlayer >= 0 && setup.localPlayer < x.playerCount ? setup.localPlayer : 0;
+        x.leader = setup.leader >= 0 && setup.leader < x.playerCount ? setup.leader : 0;
     }
     x.savedPlayerCount = x.playerCount;
     x.savedLocalPlayer = x.localPlayer;

@@ -4,6 +4,19 @@
 
 #include "common/byte_io.h"
 
+namespace {
+
+// The writer's first N bytes as a fixed record.
+template <size_t N>
+std::array<uint8_t, N> Record(const vorn::ByteWriter& w)
+{
+    std::array<uint8_t, N> out{};
+    std::memcpy(out.data(), w.data().data(), N < w.size() ? N : w.size());
+    return out;
+}
+
+} // namespace
+
 int FrameChunkSize(uint8_t code)
 {
     switch (code) {
@@ -49,8 +62,7 @@ std::array<uint8_t, kResendRequestSize> WriteResendRequest(const ResendRequest& 
     w.u32((r.parity & kParityBit) + kResendMark);
     w.i32(r.frame);
     w.i32(r.player);
-    std::array<uint8_t, kResendRequestSize> out{};
-    std::memcpy(out.data(), w.data().data(), out.size());
+    auto out = Record<kResendRequestSize>(w);
     out[0] = PacketChecksum(out.data(), out.size());
     return out;
 }
@@ -84,9 +96,7 @@ std::array<uint8_t, kMissionStartBlockSize> WriteMissionStartBlock(const Mission
     w.i32(b.difficulty);
     w.i32(b.seed);
     w.bytes(b.pilotName.data(), b.pilotName.size());
-    std::array<uint8_t, kMissionStartBlockSize> out{};
-    std::memcpy(out.data(), w.data().data(), out.size());
-    return out;
+    return Record<kMissionStartBlockSize>(w);
 }
 
 MissionStartBlock ReadMissionStartBlock(const uint8_t* bytes)
@@ -118,9 +128,7 @@ std::array<uint8_t, kGameSetupSize> WriteGameSetup(const GameSetup& s)
     for (int32_t spot : s.startSpots) w.i32(spot);
     w.i32(s.viewPlayer);
     w.zeros(16);
-    std::array<uint8_t, kGameSetupSize> out{};
-    std::memcpy(out.data(), w.data().data(), out.size());
-    return out;
+    return Record<kGameSetupSize>(w);
 }
 
 bool ReadGameSetup(const uint8_t* bytes, size_t size, GameSetup& s)

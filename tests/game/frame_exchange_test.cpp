@@ -9,6 +9,9 @@
 #include "game/frame_packet.h"
 #include "platform/headless/inprocess_network.h"
 #include "platform/periodic_timer.h"
+#include "game/text_table.h"
+#include "game_test_base.h"
+#include "support/game_files_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +125,27 @@ TEST(FrameExchangeLocal, AFrameCompletesFromTheOwnPacketAndTheStartBlockAtOnce)
     EXPECT_TRUE(net.Sent(0, 1).empty());
     StopFrameExchange();
     SetCurrentFrameExchange(previous);
+}
+
+class FrameExchangeStartTest : public GameDirTest {};
+
+TEST_F(FrameExchangeStartTest, WritesTheTwoLinesOfTheTextTable)
+{
+    std::vector<std::string> strings(22, "");
+    strings[20] = "Network 100%%";
+    strings[21] = "Player %d of %d";
+    fixture::WriteBytes(dir() / "r" / "pstr.001", fixture::TextTableBytes(strings));
+    LoadTextTable(1);
+    FrameExchange x;
+    FrameExchange* previous = SetCurrentFrameExchange(&x);
+    platform::InProcessNetwork net(3);
+    ::testing::internal::CaptureStdout();
+    StartFrameExchange(ExchangeSetup{&net.Carrier(1), 3, 1, 2});
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Network 100%\nPlayer 2 of 3\n");
+    EXPECT_EQ(ExchangeLeader(), 2);
+    StopFrameExchange();
+    SetCurrentFrameExchange(previous);
+    FreeTextTable();
 }
 
 TEST_F(FrameExchangeTest, APacketOfTheCurrentFrameFillsItsSlotOnce)
