@@ -14,8 +14,8 @@ constexpr int kSoundBits = 16;
 
 class SystemDevices : public SetupDevices {
 public:
-    int StartSound(int rate, int bits) override { return StartSetupSound(rate, bits); }
-    void StopSound() override { StopSetupSound(); }
+    int StartSound(int rate, int bits) override { return setup_sound::StartSetupSound(rate, bits); }
+    void StopSound() override { setup_sound::StopSetupSound(); }
     bool OpenCd() override { return CdAudioOpen() == 1; }
     int PlayCd(int music) override { return CdAudioPlay(music - 1) < 0 ? -1 : music; }
     void PauseCd() override { CdAudioPause(); }

@@ -7,6 +7,7 @@
 
 #include "platform/audio_device.h"
 
+namespace setup_sound {
 namespace {
 
 constexpr int kMixerPeriodMs = 30;
@@ -311,3 +312,5 @@ void SetupMixerStep()
     }
     RunEvents(events);
 }
+
+} // namespace setup_sound

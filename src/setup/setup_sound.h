@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <functional>
 
+// Its own namespace: the game engine's voices have functions of the same names.
+namespace setup_sound {
+
 inline constexpr int kSetupVoiceCount = 16;
 inline constexpr uint32_t kStreamRingBytes = 8192;
 
@@ -74,3 +77,5 @@ bool VoiceInUse(int index);
 // One mixer step, as the timer runs it (tests call it through the headless
 // device's timer).
 void SetupMixerStep();
+
+} // namespace setup_sound

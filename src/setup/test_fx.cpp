@@ -4,6 +4,8 @@
 
 #include "setup/setup_sound.h"
 
+using namespace setup_sound;
+
 namespace {
 
 const std::array<std::string, 3> kTexts = {
