@@ -28,10 +28,12 @@ void ReadEntries(ResourceFileSystem& fs, uint32_t source)
     uint32_t n = src.entryCount < 64 ? src.entryCount : 64;
     for (uint32_t e = 0; e < n; ++e) {
         std::string name = src.EntryName(e);
-        int32_t s = OpenResourceStream(fs, name.c_str());
-        uint32_t size = GetResourceStreamSize(fs, s);
         ResourceEntry entry = fs.sources[source].Entry(e);
+        int32_t s = -1;
+        // A broken entry is refused when opened; the others still read.
         vorn::fuzz::Guarded([&] {
+            s = OpenResourceStream(fs, name.c_str());
+            uint32_t size = GetResourceStreamSize(fs, s);
             std::vector<uint8_t> buf(size);
             vorn::fuzz::Check(ReadResourceStream(fs, s, buf.data(), 0) == size);
             if (!entry.Packed() && size > 2) {

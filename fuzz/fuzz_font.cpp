@@ -24,13 +24,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     });
     if (loaded) {
         volatile uint32_t sum = 0;
+        // A glyph handed out lies inside the resource; a broken one is refused
+        // when asked for.
         for (uint32_t g = 0; g < font.glyphCount; ++g) {
-            const uint8_t* glyph = font.Glyph(g);
-            uint32_t pixels = uint32_t{glyph[0]} * font.lineHeight;
-            for (uint32_t i = 0; i < pixels + 2; ++i) sum = sum + glyph[i];
+            vorn::fuzz::Guarded([&] {
+                const uint8_t* glyph = font.Glyph(g);
+                uint32_t pixels = uint32_t{glyph[0]} * font.lineHeight;
+                for (uint32_t i = 0; i < pixels + 2; ++i) sum = sum + glyph[i];
+            });
         }
         for (int c = 0; c < 256; ++c) {
-            if (const uint8_t* glyph = font.GlyphForCode(static_cast<uint8_t>(c))) sum = sum + glyph[1];
+            vorn::fuzz::Guarded([&] {
+                if (const uint8_t* glyph = font.GlyphForCode(static_cast<uint8_t>(c))) sum = sum + glyph[1];
+            });
         }
         vorn::fuzz::Check(font.dataAreaOffset <= size);
     }

@@ -1,10 +1,9 @@
 #include "game/game_io.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 
 #include "engine/mem_res/mem_pool.h"
@@ -12,6 +11,7 @@
 #include "engine/system/file_layer.h"
 #include "engine/system/system.h"
 #include "platform/dos_path.h"
+#include "platform/file_replace.h"
 
 namespace game_io {
 namespace {
@@ -58,29 +58,13 @@ std::optional<std::vector<uint8_t>> ReadFile(std::string_view dosPath, size_t ma
 
 bool WriteFileReplacing(std::string_view dosPath, std::span<const uint8_t> bytes)
 {
-    const std::string target(dosPath);
-    const std::string temp = target + ".new";
-    if (bytes.size() > INT32_MAX) return false;
-    // A file that may not be written is left alone, as an open for writing
-    // would fail on it.
-    const int32_t attributes = FileGetAttributes(target.c_str());
-    if (attributes != -1 && (attributes & (kAttrReadOnly | kAttrDirectory)) != 0) return false;
-    const int handle = FileOpen(temp.c_str(), kFileCreate);
-    if (handle < 0) return false;
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const int32_t n = FileWrite(handle, bytes.data() + done, static_cast<int32_t>(bytes.size() - done));
-        ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
+    const std::string host = platform::HostPath(dosPath);
+    if (host.empty()) {
+        std::fprintf(stderr, "cannot write \"%.*s\": no such folder\n", static_cast<int>(dosPath.size()),
+                     dosPath.data());
+        return false;
     }
-    // The layer's handles are the host's descriptors: the data is on the disk
-    // before the name points at it.
-    ok = ok && ::fsync(handle) == 0;
-    ok = FileClose(handle) == 0 && ok;
-    ok = ok && FileRename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) FileDelete(temp.c_str());
-    return ok;
+    return platform::WriteFileReplacing(host, bytes);
 }
 
 int Delete(std::string_view dosPath) { return FileDelete(std::string(dosPath).c_str()); }

@@ -20,10 +20,9 @@ bool Exists(std::string_view dosPath);
 // be opened. Fewer bytes come back when the file is shorter.
 std::optional<std::vector<uint8_t>> ReadFile(std::string_view dosPath, size_t maxBytes);
 
-// Replaces the file as a whole: the bytes go to a temporary file beside it,
-// which is flushed and then renamed over the old one, so the old file stays
-// whole until the new one is complete. false when anything fails or the old
-// file is read-only; the old file is left as it was then.
+// Replaces the file as a whole (platform::WriteFileReplacing on its host
+// path). false when it was not written, which is then reported on the
+// standard error; the old file is left as it was.
 bool WriteFileReplacing(std::string_view dosPath, std::span<const uint8_t> bytes);
 
 // 0 on success, as the file layer reports.

@@ -19,16 +19,15 @@ TEST_F(GameIoTest, AFileIsReplacedWholeOrNotAtAll)
     const std::vector<uint8_t> fresh(300, 7);
     ASSERT_TRUE(game_io::WriteFileReplacing(".\\r\\VORN.CFG", fresh));  // names match without regard to case
     EXPECT_EQ(ReadBytes(dir() / "r" / "vorn.cfg"), fresh);
-    EXPECT_FALSE(std::filesystem::exists(dir() / "r" / "vorn.cfg.new"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir() / "r"), {}), 1);
 
-    // When the new file cannot be written, the old one stays as it was.
-    std::filesystem::create_directories(dir() / "r" / "vorn.cfg.new");
-    EXPECT_FALSE(game_io::WriteFileReplacing(".\\r\\vorn.cfg", old));
-    EXPECT_EQ(ReadBytes(dir() / "r" / "vorn.cfg"), fresh);
+    // What cannot be written is said on the standard error; the old file stays.
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(game_io::WriteFileReplacing(".\\nowhere\\x.plr", old));
+    EXPECT_FALSE(game_io::WriteFileReplacing("..\\..\\x.plr", old));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("x.plr"), std::string::npos);
 
     // A read-only file is not replaced.
-    std::filesystem::remove(dir() / "r" / "vorn.cfg.new");
     std::filesystem::permissions(dir() / "r" / "vorn.cfg", std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
     EXPECT_FALSE(game_io::WriteFileReplacing(".\\r\\vorn.cfg", old));

@@ -81,6 +81,18 @@ int FindIn(const ResourceFileSystem& fs, uint32_t limit, const char* name, int32
     return 0;
 }
 
+// An entry whose data lies outside its file (or a packed one that claims more
+// than its block can decode to) is the fatal error naming it.
+void CheckEntryData(const ResourceSource& src, const ResourceEntry& e)
+{
+    const uint32_t stored = e.Packed() ? e.storedSize : e.size;
+    const uint64_t end = uint64_t{e.dataOffset} + stored;
+    if ((stored && end > static_cast<uint64_t>(std::max<int64_t>(0, src.fileLength))) ||
+        (e.Packed() && e.size > LzhufMaxOutput(e.storedSize))) {
+        ResourceFatal(kFileresModule, __LINE__, "Broken resource %s!", e.name);
+    }
+}
+
 void CountSource(ResourceFileSystem& fs, const ResourceSource& src)
 {
     fs.sources[fs.sourceCount] = src;
@@ -166,16 +178,16 @@ int32_t OpenArchive(ResourceFileSystem& fs, const char* fileName)
     src.entryCount = count;
     src.directory = directory.get();
     src.fileLength = length;
+    // An entry's data is checked when the entry is opened: one broken entry
+    // that is never read does not refuse the archive.
     for (uint32_t i = 0; i < count; ++i) {
         if (!std::memchr(src.EntryName(i), '\0', 32)) BrokenArchive(fileName, __LINE__);
-        ResourceEntry e = src.Entry(i);
-        uint64_t end = uint64_t{e.dataOffset} + (e.Packed() ? e.storedSize : e.size);
-        if (end > fileLength || (e.Packed() && e.size > LzhufMaxOutput(e.storedSize))) BrokenArchive(fileName, __LINE__);
     }
     if (count > 0) {
         uint32_t first = src.Entry(0).dataOffset;
-        if (ResourceFileSeek(f, first) != first) BrokenArchive(fileName, __LINE__);
-        position = first;
+        if (ResourceFileSeek(f, first) == first) position = first;
+        else if (ResourceFileSeek(f, static_cast<uint32_t>(position)) != static_cast<int64_t>(position))
+            BrokenArchive(fileName, __LINE__);
     }
     src.cachedPosition = static_cast<uint32_t>(position);
     src.file = guard.release();
@@ -273,6 +285,7 @@ int32_t OpenResourceStream(ResourceFileSystem& fs, const char* name)
     int32_t s = 0;
     int32_t e = 0;
     if (!FindResourceEntry(fs, name, &s, &e)) NotFound(name, __LINE__);
+    CheckEntryData(fs.sources[s], fs.sources[s].Entry(static_cast<uint32_t>(e)));
     for (int32_t i = 0; i < kMaxResourceStreams; ++i) {
         ResourceStream& st = fs.streams[i];
         if (st.source != kStreamFree) continue;

@@ -7,6 +7,7 @@
 #include "engine/mem_res/rle.h"
 #include "engine/mem_res/shared_managers.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -43,7 +44,32 @@ void PutLe16(uint8_t* p, uint16_t v)
     ResourceFatal(kSdataModule, line, "Shared SpriteRes: broken sprite resource %s", name);
 }
 
+void KeepName(char (&to)[32], const char* name)
+{
+    std::snprintf(to, sizeof to, "%s", name ? name : "");
+}
+
 } // namespace
+
+const uint8_t* FontRecord::Glyph(uint32_t glyph) const
+{
+    const uint64_t at = GlyphOffset(glyph);
+    if (at + 2 > size || at + 2 + uint64_t{resource[at]} * lineHeight > size)
+        ResourceFatal(kSdataModule, __LINE__, "Shared Font: broken glyph %u of font %s", glyph, name);
+    return resource + at;
+}
+
+SpriteFrameHeader SpriteResRecord::CheckedFrame(uint32_t frame) const
+{
+    const SpriteFrameHeader f = Header(frame);
+    const uint32_t total = dataLength - kHeaderSize * frameCount;
+    if (frame >= frameCount || f.dataOffset > total || f.packedSize > total - f.dataOffset ||
+        uint64_t{f.width} * f.height > f.unpackedSize ||
+        CheckRle8(PackedFrames() + f.dataOffset, f.packedSize, f.unpackedSize) != RleResult::Ok) {
+        ResourceFatal(kSdataModule, __LINE__, "Shared SpriteRes: broken frame %u of sprite resource %s", frame, name);
+    }
+    return f;
+}
 
 void BuildFontRecord(FontRecord& record, uint8_t* resource, uint32_t size, const char* name)
 {
@@ -70,12 +96,7 @@ void BuildFontRecord(FontRecord& record, uint8_t* resource, uint32_t size, const
     f.lineHeight = lineHeight;
     f.size = size;
     f.lineGap = lineGap ? lineGap : 1;
-    for (uint32_t g = 0; g < glyphCount; ++g) {
-        uint64_t at = f.GlyphOffset(g);
-        if (at + 2 > size) BrokenFont(name, __LINE__);
-        uint64_t pixels = uint64_t{resource[at]} * lineHeight;
-        if (at + 2 + pixels > size) BrokenFont(name, __LINE__);
-    }
+    KeepName(f.name, name);
     record = f;
 }
 
@@ -111,11 +132,18 @@ uint32_t BuildHugePicture(HugePictureRecord& record, const uint8_t* resource, ui
         uint32_t start = offsets[i];
         uint32_t end = offsets[i + 1];
         if (start > end || packedBase + end > size) BrokenPicture(name, __LINE__);
-        uint32_t unpacked = (i + 1 == strips && lastFlag) ? lastLength : stripLength;
-        if (place + unpacked > pic.pixelCount) BrokenPicture(name, __LINE__);
+        const bool last = i + 1 == strips;
+        uint64_t unpacked = (last && lastFlag) ? lastLength : stripLength;
+        // The last strip is cut at the picture's end; an earlier one that
+        // overshoots leaves no room for the strips behind it.
+        if (place + unpacked > pic.pixelCount) {
+            if (!last) BrokenPicture(name, __LINE__);
+            unpacked = pic.pixelCount - place;
+        }
         RleResult res = UnpackRlePicture(resource + packedBase + start, end - start, pixels + place,
-                                         pic.pixelCount - place, unpacked);
-        if (res != RleResult::Ok) BrokenPicture(name, __LINE__);
+                                         pic.pixelCount - place, static_cast<size_t>(unpacked));
+        if (res == RleResult::PackedOverrun || (res == RleResult::DestinationOverrun && !last))
+            BrokenPicture(name, __LINE__);
         place += unpacked;
     }
     // Pixels that no strip covers read as transparent.
@@ -145,7 +173,6 @@ void ArrangeSpriteResource(SpriteResRecord& record, uint8_t* resource, uint32_t 
     // Headers and packed frames move down to the start of the block.
     uint32_t headerBytes = SpriteResRecord::kHeaderSize * frames;
     std::memmove(resource, resource + headersAt, size_t{headerBytes} + total);
-    const uint8_t* packed = resource + headerBytes;
 
     for (uint32_t i = 0; i < frames; ++i) {
         uint8_t* h = resource + i * SpriteResRecord::kHeaderSize;
@@ -163,10 +190,7 @@ void ArrangeSpriteResource(SpriteResRecord& record, uint8_t* resource, uint32_t 
             f.width = hr.u16();
             f.height = hr.u16();
         }
-        f.dataOffset = offsets[i];
-        if (f.dataOffset > total || f.packedSize > total - f.dataOffset) BrokenSprite(name, __LINE__);
-        if (uint64_t{f.width} * f.height > f.unpackedSize) BrokenSprite(name, __LINE__);
-        if (CheckRle8(packed + f.dataOffset, f.packedSize, f.unpackedSize) != RleResult::Ok) BrokenSprite(name, __LINE__);
+        f.dataOffset = offsets[i]; // checked, with the rest of the frame, when it is unpacked
         PutLe32(h, f.unpackedSize);
         PutLe32(h + 4, f.packedSize);
         PutLe16(h + 8, f.width);
@@ -178,5 +202,6 @@ void ArrangeSpriteResource(SpriteResRecord& record, uint8_t* resource, uint32_t 
     s.block = resource;
     s.frameCount = frames;
     s.dataLength = headerBytes + total;
+    KeepName(s.name, name);
     record = s;
 }

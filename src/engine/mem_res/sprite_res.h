@@ -19,13 +19,15 @@ struct SpriteFrameHeader {
 // The record of a loaded sprite resource. The block is the memory the
 // resource was read into, rearranged in place: frameCount headers of 16 bytes
 // (u32 unpacked, u32 packed, u16 width, u16 height, u32 data offset, little-
-// endian), then the packed frames. Every header was checked at load: its
-// packed data lies inside the block and unpacks within its unpacked size,
-// which holds width x height bytes.
+// endian), then the packed frames. The tables were checked at load; a frame is
+// checked when it is unpacked (CheckedFrame): its packed data lies inside the
+// block and unpacks within its unpacked size, which holds width x height
+// bytes. A broken frame never unpacked is no error.
 struct SpriteResRecord {
     uint8_t* block = nullptr;
     uint32_t frameCount = 0;
     uint32_t dataLength = 0; // 16 x frameCount + the total packed length
+    char name[32] = {};      // the resource's name, for its fatal errors
 
     static constexpr uint32_t kHeaderSize = 16;
 
@@ -40,6 +42,9 @@ struct SpriteResRecord {
         h.dataOffset = Le32(p + 12);
         return h;
     }
+    // The header of a frame about to be unpacked; a broken frame is the fatal
+    // error "Shared SpriteRes: broken frame <n> of sprite resource <name>".
+    SpriteFrameHeader CheckedFrame(uint32_t frame) const;
     const uint8_t* PackedFrames() const { return block + frameCount * kHeaderSize; }
     const uint8_t* FrameData(uint32_t frame) const { return PackedFrames() + Le32(block + frame * kHeaderSize + 12); }
 

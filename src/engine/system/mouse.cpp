@@ -64,13 +64,16 @@ void ReleaseKey(InputState& s, const EmulatedKey& key)
     m.heldKeys &= ~key.heldBit;
 }
 
-// Movement in whole steps of 2^shift, the same to either side: a few counts
-// of a fine mouse do not pull in one direction.
+// The movement shifted right (arithmetic, rounding down), except that a move
+// smaller than one step is no move to either side: without that dead zone a
+// single count to the left or up would press a direction key while the same
+// count to the right or down presses none, and a still hand drifts.
 int32_t ScaledMove(int dx, int32_t shift)
 {
     const int s = std::clamp<int32_t>(shift, 0, 31);
-    const int64_t magnitude = std::llabs(static_cast<int64_t>(dx)) >> s;
-    return static_cast<int32_t>(dx < 0 ? -magnitude : magnitude);
+    const int64_t d = dx;
+    if (d < 0 && -d < (int64_t{1} << s)) return 0;
+    return static_cast<int32_t>(d >> s);
 }
 
 int32_t ClampAxis(int32_t pos, int d, int32_t min, int32_t max)

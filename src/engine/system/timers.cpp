@@ -168,6 +168,13 @@ void IdleWait()
     PollPoint();
 }
 
+void IdleWaitWithoutPoll()
+{
+    TimerServiceState& s = svc();
+    if (s.idleHook) s.idleHook();
+    else platform::WaitForTick();
+}
+
 IdleHook SetIdleHook(IdleHook hook)
 {
     TimerServiceState& s = svc();

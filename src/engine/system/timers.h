@@ -43,5 +43,8 @@ void EnablePollPoint();
 // calls this once per pass: in the game it sleeps until the next timer tick
 // and reaches PollPoint; in tests the installed hook advances the test clock.
 void IdleWait();
+// The same wait without reaching the poll point, for loops that must run no
+// soft timer while they wait (palette fades).
+void IdleWaitWithoutPoll();
 using IdleHook = void (*)();
 IdleHook SetIdleHook(IdleHook hook);

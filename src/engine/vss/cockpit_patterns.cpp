@@ -242,7 +242,7 @@ CirclePattern::CirclePattern(const char* resourceName, uint8_t lineColour)
 
     // Frame 0 unpacked as a picture of its own size, then copied centred into
     // the clean buffer (only what lies on it).
-    const SpriteFrameHeader h = face.Header(0);
+    const SpriteFrameHeader h = face.CheckedFrame(0);
     const int32_t fw = h.width, fh = h.height;
     std::vector<uint8_t> picture(std::max<size_t>(size_t(fw) * fh, h.unpackedSize));
     if (!picture.empty()) {

@@ -73,7 +73,7 @@ void SprPattern_::Load(const char* name)
         int32_t* rows = reinterpret_cast<int32_t*>(frameData_.get());
         uint8_t* pixels = frameData_.get() + rowEntries * sizeof(int32_t);
         for (uint32_t i = 0; i < n; ++i) {
-            SpriteFrameHeader h = rec->Header(i);
+            SpriteFrameHeader h = rec->CheckedFrame(i);
             FillRowTable(rows, h.width, h.height);
             size_t bytes = FrameBytes(h);
             (void)UnpackRleFrame(rec->FrameData(i), pixels, bytes, h, 0);
@@ -214,7 +214,8 @@ void SprPatternP::PrepareFrame()
     if (!framePending) return;
     if (buffer_) {
         const SpriteResRecord* rec = res_->record;
-        (void)UnpackRleFrame(rec->FrameData(current_), buffer_, bufferSize_, rec->Header(current_), 0);
+        const SpriteFrameHeader h = rec->CheckedFrame(static_cast<uint32_t>(current_));
+        (void)UnpackRleFrame(rec->FrameData(current_), buffer_, bufferSize_, h, 0);
     }
     framePending = 0;
 }
@@ -290,7 +291,7 @@ void SprPatternD::Load(const char* name)
     res_->Attach(name);
     const SpriteResRecord* rec = res_->record;
     if (rec && rec->frameCount > 0) {
-        SpriteFrameHeader h = rec->Header(0);
+        SpriteFrameHeader h = rec->CheckedFrame(0);
         width_ = h.width;
         height_ = h.height;
         size_ = FrameBytes(h);
@@ -311,17 +312,17 @@ void SprPatternD::Load(const char* name)
 void SprPatternD::UnpackOver(int32_t frame)
 {
     const SpriteResRecord* rec = res_->record;
-    (void)UnpackRleFrame(rec->FrameData(frame), buffer_, size_, rec->Header(frame), -1);
+    const SpriteFrameHeader h = rec->CheckedFrame(static_cast<uint32_t>(frame));
+    (void)UnpackRleFrame(rec->FrameData(frame), buffer_, size_, h, -1);
 }
 
 void SprPatternD::SetFrame(int32_t index, int update)
 {
-    int32_t next = NextSelection(index, current_, count_);
-    if (next < 0) return;
+    if (count_ <= 0 || index == current_) return;
     if (index == -1) {
-        current_ = next;
+        current_ = current_ + 1 >= count_ ? 0 : current_ + 1;
         UnpackOver(current_);
-    } else {
+    } else { // any other index, frame or not, restarts
         current_ = 0;
         std::memset(buffer_, 0, size_);
         UnpackOver(0);

@@ -27,7 +27,9 @@ public:
     // Replaces the frames by those of the named sprite resource.
     virtual void Load(const char* name) = 0;
     // Index -1 selects the next frame. With update set the sprites showing the
-    // pattern are redrawn. An index that names no frame is ignored.
+    // pattern are redrawn. The classes with a table of frames select any other
+    // frame directly and ignore an index that names none; the delta classes
+    // cannot jump: any other index restarts them at frame 0.
     virtual void SetFrame(int32_t index, int update) = 0;
     virtual void SetLevel(uint8_t level, int update);
     // The part blended over the destination at the level (0xFE transparent,
@@ -138,8 +140,9 @@ public:
     void Load(const char* name) override;
     void Free();
     // -1 draws the next frame's delta over the picture (after the last frame
-    // comes frame 0, drawn over the last picture as well); any other frame
-    // restarts the animation at frame 0 on a cleared picture.
+    // comes frame 0, drawn over the last picture as well); any other index
+    // but the current one, whether it names a frame or not, restarts the
+    // animation at frame 0 on a cleared picture.
     void SetFrame(int32_t index, int update) override;
     void Draw(const RectXYWH& part, uint8_t* dst, int32_t pitch) override;
     void GetSize(int32_t* width, int32_t* height) override;

@@ -108,9 +108,12 @@ TEST_F(MouseTest, MovementPressesDirectionKeys)
         {"dx3", 3, 0, {}, 0},
         {"dx4", 4, 0, {kMouseKeyRight}, 3},
         {"dxMinus8dy12", -8, 12, {kMouseKeyLeft, kMouseKeyDown}, 9},
-        {"dxMinus3", -3, 0, {}, 0}, // small steps to the left are as still as to the right
+        {"dxMinus1", -1, 0, {}, 0}, // less than a step to the left is as still as to the right
+        {"dxMinus3", -3, 0, {}, 0},
         {"dxMinus4", -4, 0, {kMouseKeyLeft}, 3},
-        {"dxMinus7", -7, 0, {kMouseKeyLeft}, 3},
+        {"dxMinus5", -5, 0, {kMouseKeyLeft}, 6}, // beyond it the shift rounds down: -2
+        {"dxMinus7", -7, 0, {kMouseKeyLeft}, 6},
+        {"dxMinus9dy5", -9, 5, {kMouseKeyLeft, kMouseKeyDown}, 9},
         {"dy-20", 0, -20, {kMouseKeyUp}, 15},
     };
     for (const MoveCase& c : cases) {

@@ -210,6 +210,44 @@ TEST(ResourceArchive, EmptyArchiveOpens)
     EXPECT_EQ(ResourceExists(engine.fs(), ""), 0);
 }
 
+// An entry whose data lies outside the file is refused when it is opened, by
+// its name; the archive opens and its other entries read.
+TEST(ResourceArchive, ABrokenEntryIsFatalWhenOpenedAndTheOthersRead)
+{
+    ArchiveWriter base;
+    base.Add("First", Bytes(64)).Add("Second", Bytes(64, 3), true).Add("Third", Bytes(64, 7));
+    const ArchiveImage good = base.Build();
+    struct Case {
+        const char* what;
+        uint32_t entry;
+        uint32_t field;
+        uint32_t value;
+    };
+    const Case cases[] = {{"entry past the end", 0, 36, 1u << 20},
+                          {"entry offset past the end", 0, 32, 0xFFFFFF00},
+                          {"packed entry past the end", 1, 44, 1u << 20},
+                          {"packed entry claims too much", 1, 36, 0x40000000}};
+    const char* names[] = {"First", "Second", "Third"};
+    const std::vector<uint8_t> data[] = {Bytes(64), Bytes(64, 3), Bytes(64, 7)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArchiveImage image = good;
+        image.PutU32(image.RecordOffset(c.entry) + c.field, c.value);
+        ResourceEngine engine;
+        std::string path = engine.dir().Write("one-bad.rta", image.bytes);
+        OpenArchive(engine.fs(), path.c_str());
+        ResourceFileSystem& fs = engine.fs();
+        ASSERT_EQ(fs.sourceCount, 1u);
+        for (uint32_t k = 0; k < 3; ++k) {
+            if (k == c.entry) {
+                EXPECT_FATAL(OpenResourceStream(fs, names[k]), std::string("Broken resource ") + names[k] + "!", kFileres);
+            } else {
+                EXPECT_EQ(ReadAll(fs, names[k]), data[k]) << names[k];
+            }
+        }
+    }
+}
+
 TEST(ResourceArchive, BrokenArchivesAreFatalAndLeaveNothingOpen)
 {
     ArchiveWriter base;
@@ -230,10 +268,6 @@ TEST(ResourceArchive, BrokenArchivesAreFatalAndLeaveNothingOpen)
     add("truncated directory", good, [](ArchiveImage& i) { i.bytes.resize(i.bytes.size() - 10); });
     add("directory past the end", good, [](ArchiveImage& i) { i.PutU32(ArchiveImage::kDirectoryOffsetField, 0x7FFFFFF0); });
     add("entry count past the end", good, [](ArchiveImage& i) { i.PutU32(ArchiveImage::kCountField, 0xFFFFFFFF); });
-    add("entry past the end", good, [](ArchiveImage& i) { i.PutU32(i.RecordOffset(0) + 36, 1u << 20); });
-    add("entry offset past the end", good, [](ArchiveImage& i) { i.PutU32(i.RecordOffset(0) + 32, 0xFFFFFF00); });
-    add("packed entry past the end", good, [](ArchiveImage& i) { i.PutU32(i.RecordOffset(1) + 44, 1u << 20); });
-    add("packed entry claims too much", good, [](ArchiveImage& i) { i.PutU32(i.RecordOffset(1) + 36, 0x40000000); });
     add("unterminated name", good, [](ArchiveImage& i) {
         for (uint32_t k = 0; k < 32; ++k) i.bytes[i.RecordOffset(0) + k] = 'N';
     });

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -82,16 +84,6 @@ TEST(SharedFontLoad, BrokenFontsAreFatal)
     }
     {
         FontImage img = BuildFont(desc);
-        img.bytes[FontImage::kGlyphTable + 4] = 0xF0; // glyph 1's offset far past the end
-        cases.push_back({"bad glyph offset", img.bytes, "Shared Font: broken font FONT"});
-    }
-    {
-        FontImage img = BuildFont(desc);
-        img.bytes[img.glyphOffsets[2]] = 200; // the last glyph's pixels run past the end
-        cases.push_back({"glyph too wide", img.bytes, "Shared Font: broken font FONT"});
-    }
-    {
-        FontImage img = BuildFont(desc);
         img.bytes[18] = 0xFF; // glyph count: the table runs past the end
         img.bytes[19] = 0xFF;
         cases.push_back({"glyph table", img.bytes, "Shared Font: broken font FONT"});
@@ -103,6 +95,46 @@ TEST(SharedFontLoad, BrokenFontsAreFatal)
         engine.Open(ArchiveWriter().Add("FONT", c.bytes));
         EXPECT_FATAL(Load<FontRecord>(SharedTypeId::Font, "FONT"), c.message, kSdata);
         EXPECT_EQ(FindSharedManager(1)->ItemCount(), 0u);
+    }
+}
+
+// A glyph is checked when it is used: a font with a broken glyph loads, its
+// other glyphs serve, and the broken one used is the fatal error naming it.
+TEST(SharedFontLoad, ABrokenGlyphIsFatalOnlyWhenUsed)
+{
+    const FontDesc desc = MakeBlockFont(3, 4);
+    struct Case {
+        const char* what;
+        uint32_t broken;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    {
+        FontImage img = BuildFont(desc);
+        img.bytes[FontImage::kGlyphTable + 4 + 2] = 0xF0; // glyph 1's offset far past the end
+        cases.push_back({"glyph offset past the end", 1, img.bytes});
+    }
+    {
+        FontImage img = BuildFont(desc);
+        img.bytes[img.glyphOffsets[2]] = 200; // the last glyph's pixels run past the end
+        cases.push_back({"glyph too wide", 2, img.bytes});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResourceEngine engine;
+        engine.Open(ArchiveWriter().Add("FONT", c.bytes));
+        FontRecord* f = Load<FontRecord>(SharedTypeId::Font, "FONT");
+        ASSERT_NE(f, nullptr);
+        for (uint32_t g = 0; g < 3; ++g) {
+            if (g == c.broken) {
+                EXPECT_FATAL(f->Glyph(g), "Shared Font: broken glyph " + std::to_string(g) + " of font FONT", kSdata);
+                EXPECT_FATAL(f->GlyphForCode(static_cast<uint8_t>(g)),
+                             "Shared Font: broken glyph " + std::to_string(g) + " of font FONT", kSdata);
+            } else {
+                EXPECT_EQ(f->Glyph(g)[0], g % 5 + 1);
+                EXPECT_EQ(f->Glyph(g)[2], g == 0 ? 1 : g);
+            }
+        }
     }
 }
 
@@ -182,18 +214,8 @@ TEST(SharedHPictureLoad, BrokenPicturesAreFatal)
     }
     {
         auto b = good.bytes;
-        b[28] = 200; // strips of 200 bytes overrun the 400 pixels
+        b[28] = 200; // strips of 200 bytes: the third has no room left
         cases.push_back({"strips overrun the picture", b});
-    }
-    {
-        HugePictureDesc one = desc;
-        one.strips = 1;
-        HugePictureImage img = BuildHugePicture(one);
-        std::vector<uint8_t> strip = RleWriter().Fill(63, 1).Fill(63, 1).Fill(63, 1).Fill(63, 1).Fill(63, 1).Fill(63, 1).Fill(63, 1).take();
-        img.bytes.resize(img.PackedBase());
-        patchU32(img.bytes, HugePictureImage::kStripTable + 4, static_cast<uint32_t>(strip.size()));
-        img.bytes.insert(img.bytes.end(), strip.begin(), strip.end());
-        cases.push_back({"strip codes overrun the picture", img.bytes});
     }
     cases.push_back({"short", std::vector<uint8_t>(40, 0)});
     for (const Case& c : cases) {
@@ -201,6 +223,53 @@ TEST(SharedHPictureLoad, BrokenPicturesAreFatal)
         ResourceEngine engine;
         engine.Open(ArchiveWriter().Add("PIC", c.bytes));
         EXPECT_FATAL(Load<HugePictureRecord>(SharedTypeId::HPicture, "PIC"), "Shared HPicture: broken picture PIC", kSdata);
+    }
+}
+
+// The last strip is cut at the picture's end, whether its length or its codes
+// reach past it.
+TEST(SharedHPictureLoad, TheLastStripIsCutAtThePicturesEnd)
+{
+    auto patchU32 = [](std::vector<uint8_t>& b, uint32_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    HugePictureDesc desc;
+    desc.width = 40;
+    desc.height = 10;
+    desc.pixels = Picture(40, 10);
+    desc.strips = 4; // 100 pixels each
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> pixels;
+    };
+    std::vector<Case> cases;
+    {
+        HugePictureImage img = BuildHugePicture(desc);
+        img.bytes[26] = 1; // the last strip claims 300 bytes where 100 are left
+        img.bytes[30] = 44;
+        img.bytes[31] = 1;
+        cases.push_back({"last strip's length", img.bytes, desc.pixels});
+    }
+    {
+        HugePictureDesc one = desc;
+        one.strips = 1;
+        HugePictureImage img = BuildHugePicture(one);
+        std::vector<uint8_t> strip = RleWriter().Fill(63, 1).Fill(63, 2).Fill(63, 3).Fill(63, 4).Fill(63, 5).Fill(63, 6).Fill(63, 7).take();
+        img.bytes.resize(img.PackedBase());
+        patchU32(img.bytes, HugePictureImage::kStripTable + 4, static_cast<uint32_t>(strip.size()));
+        img.bytes.insert(img.bytes.end(), strip.begin(), strip.end());
+        std::vector<uint8_t> pixels;
+        for (uint8_t v = 1; pixels.size() < 400; ++v) pixels.insert(pixels.end(), std::min<size_t>(63, 400 - pixels.size()), v);
+        cases.push_back({"last strip's codes", img.bytes, pixels});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResourceEngine engine;
+        engine.Open(ArchiveWriter().Add("PIC", c.bytes));
+        HugePictureRecord* pic = Load<HugePictureRecord>(SharedTypeId::HPicture, "PIC");
+        ASSERT_NE(pic, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(pic->Pixels(), pic->Pixels() + pic->pixelCount), c.pixels);
     }
 }
 
@@ -254,22 +323,6 @@ TEST(SharedSpriteResLoad, BrokenSpriteResourcesAreFatal)
     }
     {
         SpriteResImage img = BuildSpriteRes(desc);
-        img.bytes[img.HeaderOffset(1) + 4] = 0xF0; // frame 1's packed length
-        cases.push_back({"frame past the packed data", img.bytes, "Shared SpriteRes: broken sprite resource SPR"});
-    }
-    {
-        SpriteResDesc s = desc;
-        s.frames[1].usePacked = true;
-        s.frames[1].packed = RleWriter().Fill(10, 4).take(); // 10 bytes into a 3 x 3 frame
-        cases.push_back({"frame codes overrun", BuildSpriteResource(s), "Shared SpriteRes: broken sprite resource SPR"});
-    }
-    {
-        SpriteResImage img = BuildSpriteRes(desc);
-        img.bytes[img.HeaderOffset(0)] = 5; // unpacked size below width x height
-        cases.push_back({"frame smaller than its size", img.bytes, "Shared SpriteRes: broken sprite resource SPR"});
-    }
-    {
-        SpriteResImage img = BuildSpriteRes(desc);
         img.bytes[18] = 0xFF; // frame count: the tables run past the end
         cases.push_back({"frame count", img.bytes, "Shared SpriteRes: broken sprite resource SPR"});
     }
@@ -278,6 +331,53 @@ TEST(SharedSpriteResLoad, BrokenSpriteResourcesAreFatal)
         ResourceEngine engine;
         engine.Open(ArchiveWriter().Add("SPR", c.bytes));
         EXPECT_FATAL(Load<SpriteResRecord>(SharedTypeId::SpriteRes, "SPR"), c.message, kSdata);
+    }
+}
+
+// A frame is checked when it is unpacked: the resource loads with a broken
+// frame, the others unpack, and the broken one is the fatal error naming it.
+TEST(SharedSpriteResLoad, ABrokenFrameIsFatalOnlyWhenUnpacked)
+{
+    SpriteResDesc desc;
+    desc.frames = {MakePatternFrame(6, 4, 0), MakePatternFrame(3, 3, 2), MakePatternFrame(5, 2, 4)};
+    struct Case {
+        const char* what;
+        uint32_t broken;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    {
+        SpriteResImage img = BuildSpriteRes(desc);
+        img.bytes[img.HeaderOffset(1) + 4] = 0xF0; // frame 1's packed length
+        cases.push_back({"frame past the packed data", 1, img.bytes});
+    }
+    {
+        SpriteResDesc s = desc;
+        s.frames[1].usePacked = true;
+        s.frames[1].packed = RleWriter().Fill(10, 4).take(); // 10 bytes into a 3 x 3 frame
+        cases.push_back({"frame codes overrun", 1, BuildSpriteResource(s)});
+    }
+    {
+        SpriteResImage img = BuildSpriteRes(desc);
+        img.bytes[img.HeaderOffset(0)] = 5; // unpacked size below width x height
+        cases.push_back({"frame smaller than its size", 0, img.bytes});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResourceEngine engine;
+        engine.Open(ArchiveWriter().Add("SPR", c.bytes));
+        SpriteResRecord* r = Load<SpriteResRecord>(SharedTypeId::SpriteRes, "SPR");
+        ASSERT_NE(r, nullptr);
+        for (uint32_t i = 0; i < 3; ++i) {
+            if (i == c.broken) {
+                EXPECT_FATAL(r->CheckedFrame(i), "Shared SpriteRes: broken frame " + std::to_string(i) + " of sprite resource SPR", kSdata);
+                continue;
+            }
+            const SpriteFrameHeader h = r->CheckedFrame(i);
+            std::vector<uint8_t> frame(h.unpackedSize);
+            EXPECT_EQ(UnpackRleFrame(r->FrameData(i), frame.data(), frame.size(), h, 0), RleResult::Ok);
+            EXPECT_EQ(frame, desc.frames[i].pixels);
+        }
     }
 }
 

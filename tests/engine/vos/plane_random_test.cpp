@@ -1,6 +1,9 @@
 // Bodies and sensors attached, moved, attached again and deleted at random over
-// thousands of updates; every sensor's reports are checked against a model
-// that reports each start of touch once.
+// thousands of updates. Two models check every sensor's reports: a brute-force
+// one that reports each start of touch once (what is reported), and one that
+// carries out the update's steps on queues and cell lists of its own (in which
+// order): after every update each sensor's unread ring must equal the ordered
+// model's, entry by entry.
 #include "engine/vos/plane.h"
 
 #include "support/vos_fakes.h"
@@ -8,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <list>
 #include <map>
 #include <random>
 #include <set>
@@ -42,6 +47,256 @@ bool Overlap(const ShapeRectData& a, const ShapeRectData& b)
            b.y <= a.y + a.height - 1;
 }
 
+// The update's steps on plain containers: queues of members (null when
+// cancelled), each grid's cells as lists (a member placed goes in front, its
+// cells row by row), the current and previous contacts as sets of pairs, and
+// each sensor's unread reports in ring order.
+class OrderedModel {
+public:
+    struct Member {
+        ShapeRectData box;
+        bool inserted = false; // has a slot
+        bool queuedInsert = false, queuedMove = false, queuedDelete = false;
+        bool placed = false;
+        int32_t col = 0, row = 0, cols = 0, rows = 0;
+        int32_t stamp = 0;
+    };
+
+    // Attaching: a member of this plane is taken out first (its reports stay
+    // in the rings; a sensor's own ring is emptied).
+    void AttachBody(RectBody* b, const ShapeRectData& box)
+    {
+        Member& m = bodies_[b];
+        if (m.inserted || m.queuedMove || m.queuedDelete) Withdraw(b, m, bodyQ_, bodyGrid_, true);
+        m.box = box;
+        if (m.queuedInsert) return;
+        bodyQ_.fill[kInsert].push_back(b);
+        m.queuedInsert = true;
+    }
+    void AttachSensor(RectSensor* s, const ShapeRectData& box)
+    {
+        Member& m = sensors_[s];
+        if (m.inserted || m.queuedMove || m.queuedDelete) Withdraw(s, m, sensorQ_, sensorGrid_, false);
+        rings_[s].clear();
+        m.box = box;
+        if (m.queuedInsert) return;
+        sensorQ_.fill[kInsert].push_back(s);
+        m.queuedInsert = true;
+    }
+    void MoveBody(RectBody* b, const ShapeRectData& box) { Move(b, bodies_[b], box, bodyQ_); }
+    void MoveSensor(RectSensor* s, const ShapeRectData& box) { Move(s, sensors_[s], box, sensorQ_); }
+    void DeleteBody(RectBody* b) { Delete(b, bodies_[b], bodyQ_); }
+    void DeleteSensor(RectSensor* s) { Delete(s, sensors_[s], sensorQ_); }
+
+    void Update()
+    {
+        for (Queues* q : {&bodyQ_, &sensorQ_}) {
+            for (int k = 0; k < kKinds; ++k) std::swap(q->fill[k], q->proc[k]);
+        }
+        // Deletions, newest first: sensors, then bodies (whose reports go).
+        for (auto& list = sensorQ_.proc[kDelete]; !list.empty(); list.pop_back()) {
+            auto* s = static_cast<RectSensor*>(list.back());
+            if (!s) continue;
+            Member& m = sensors_[s];
+            if (m.inserted) {
+                ForgetSensor(s);
+                Unplace(s, m, sensorGrid_);
+            }
+            sensors_.erase(s);
+            rings_.erase(s);
+        }
+        for (auto& list = bodyQ_.proc[kDelete]; !list.empty(); list.pop_back()) {
+            auto* b = static_cast<RectBody*>(list.back());
+            if (!b) continue;
+            Member& m = bodies_[b];
+            if (m.inserted) {
+                ForgetBody(b);
+                Unplace(b, m, bodyGrid_);
+            }
+            for (auto& [sensor, ring] : rings_) ring.erase(std::remove(ring.begin(), ring.end(), b), ring.end());
+            bodies_.erase(b);
+        }
+        // Insertions, newest first; each is tested as moved.
+        Insert(bodyQ_, bodies_, [this](void* b) { ForgetBody(static_cast<RectBody*>(b)); });
+        Insert(sensorQ_, sensors_, [this](void* s) { ForgetSensor(static_cast<RectSensor*>(s)); });
+        previous_ = current_;
+        // Re-grid in queue order, then forget the movers' contacts.
+        for (void* b : bodyQ_.proc[kMove]) {
+            if (b) Unplace(b, bodies_[static_cast<RectBody*>(b)], bodyGrid_), Place(b, bodies_[static_cast<RectBody*>(b)], bodyGrid_);
+        }
+        for (void* s : sensorQ_.proc[kMove]) {
+            if (s) Unplace(s, sensors_[static_cast<RectSensor*>(s)], sensorGrid_), Place(s, sensors_[static_cast<RectSensor*>(s)], sensorGrid_);
+        }
+        for (void* b : bodyQ_.proc[kMove]) {
+            if (b) ForgetBody(static_cast<RectBody*>(b));
+        }
+        for (void* s : sensorQ_.proc[kMove]) {
+            if (s) ForgetSensor(static_cast<RectSensor*>(s));
+        }
+        // Tests, newest first: each mover walks the other grid over its cells
+        // row by row, each cell from its first member, every member once.
+        for (auto& list = bodyQ_.proc[kMove]; !list.empty(); list.pop_back()) {
+            auto* b = static_cast<RectBody*>(list.back());
+            if (!b) continue;
+            Member& m = bodies_[b];
+            if (m.placed) {
+                ++bodyStamp_;
+                Walk(m, sensorGrid_, [&](void* s) {
+                    Member& other = sensors_[static_cast<RectSensor*>(s)];
+                    if (other.stamp == bodyStamp_) return;
+                    other.stamp = bodyStamp_;
+                    Pair(b, m, static_cast<RectSensor*>(s), other);
+                });
+            }
+            m.queuedInsert = m.queuedMove = m.queuedDelete = false;
+        }
+        for (auto& list = sensorQ_.proc[kMove]; !list.empty(); list.pop_back()) {
+            auto* s = static_cast<RectSensor*>(list.back());
+            if (!s) continue;
+            Member& m = sensors_[s];
+            if (m.placed) {
+                ++sensorStamp_;
+                Walk(m, bodyGrid_, [&](void* b) {
+                    Member& other = bodies_[static_cast<RectBody*>(b)];
+                    if (other.stamp == sensorStamp_) return;
+                    other.stamp = sensorStamp_;
+                    Pair(static_cast<RectBody*>(b), other, s, m);
+                });
+            }
+            m.queuedInsert = m.queuedMove = m.queuedDelete = false;
+        }
+    }
+
+    std::deque<RectBody*>& Ring(RectSensor* s) { return rings_[s]; }
+
+private:
+    enum { kInsert, kDelete, kMove, kKinds };
+    struct Queues {
+        std::vector<void*> fill[kKinds], proc[kKinds];
+    };
+    using Grid = std::vector<std::list<void*>>;
+
+    static void Cancel(std::vector<void*>& queue, void* member)
+    {
+        auto it = std::find(queue.begin(), queue.end(), member);
+        if (it != queue.end()) *it = nullptr;
+    }
+
+    void Withdraw(void* member, Member& m, Queues& q, Grid& grid, bool body)
+    {
+        for (int k = 0; k < kKinds; ++k) Cancel(q.fill[k], member);
+        if (m.inserted) {
+            Unplace(member, m, grid);
+            if (body) ForgetBody(static_cast<RectBody*>(member)); else ForgetSensor(static_cast<RectSensor*>(member));
+        }
+        m.inserted = m.queuedInsert = m.queuedMove = m.queuedDelete = false;
+    }
+
+    void Move(void* member, Member& m, const ShapeRectData& box, Queues& q)
+    {
+        m.box = box;
+        if (m.queuedMove) return;
+        m.queuedMove = true;
+        q.fill[kMove].push_back(member);
+    }
+
+    void Delete(void* member, Member& m, Queues& q)
+    {
+        Cancel(q.fill[kInsert], member);
+        Cancel(q.fill[kMove], member);
+        m.queuedInsert = m.queuedMove = false;
+        m.queuedDelete = true;
+        q.fill[kDelete].push_back(member);
+    }
+
+    template <class Map, class Forget>
+    void Insert(Queues& q, Map& members, Forget forget)
+    {
+        for (auto& list = q.proc[kInsert]; !list.empty(); list.pop_back()) {
+            void* member = list.back();
+            if (!member) continue;
+            Member& m = members[static_cast<typename Map::key_type>(member)];
+            m.inserted = true;
+            forget(member);
+            m.placed = false;
+            m.queuedInsert = false;
+            if (!m.queuedMove) q.proc[kMove].push_back(member);
+        }
+    }
+
+    void ForgetBody(RectBody* b)
+    {
+        for (auto it = current_.begin(); it != current_.end();) it = it->first == b ? current_.erase(it) : std::next(it);
+    }
+    void ForgetSensor(RectSensor* s)
+    {
+        for (auto it = current_.begin(); it != current_.end();) it = it->second == s ? current_.erase(it) : std::next(it);
+    }
+
+    static void Unplace(void* member, Member& m, Grid& grid)
+    {
+        if (!m.placed) return;
+        for (int32_t r = 0; r < m.rows; ++r) {
+            for (int32_t c = 0; c < m.cols; ++c) grid[static_cast<size_t>((m.row + r) * kCells + m.col + c)].remove(member);
+        }
+        m.placed = false;
+    }
+
+    static void Place(void* member, Member& m, Grid& grid)
+    {
+        const ShapeRectData& b = m.box;
+        m.placed = InGrid(b);
+        if (!m.placed) return;
+        m.col = b.x >> 6;
+        m.row = b.y >> 6;
+        m.cols = ((b.x + b.width - 1) >> 6) - m.col + 1;
+        m.rows = ((b.y + b.height - 1) >> 6) - m.row + 1;
+        for (int32_t r = 0; r < m.rows; ++r) {
+            for (int32_t c = 0; c < m.cols; ++c) grid[static_cast<size_t>((m.row + r) * kCells + m.col + c)].push_front(member);
+        }
+    }
+
+    template <class F>
+    static void Walk(const Member& m, const Grid& grid, F&& visit)
+    {
+        for (int32_t r = 0; r < m.rows; ++r) {
+            for (int32_t c = 0; c < m.cols; ++c) {
+                for (void* other : grid[static_cast<size_t>((m.row + r) * kCells + m.col + c)]) visit(other);
+            }
+        }
+    }
+
+    void Pair(RectBody* b, const Member& bm, RectSensor* s, const Member& sm)
+    {
+        const std::pair<RectBody*, RectSensor*> key{b, s};
+        if (current_.count(key) || !Overlap(bm.box, sm.box)) return;
+        current_.insert(key);
+        if (!previous_.count(key)) rings_[s].push_back(b);
+    }
+
+    std::map<RectBody*, Member> bodies_;
+    std::map<RectSensor*, Member> sensors_;
+    Queues bodyQ_, sensorQ_;
+    Grid bodyGrid_ = Grid(kCells * kCells), sensorGrid_ = Grid(kCells * kCells);
+    std::set<std::pair<RectBody*, RectSensor*>> current_, previous_;
+    std::map<RectSensor*, std::deque<RectBody*>> rings_;
+    int32_t bodyStamp_ = 0, sensorStamp_ = 0;
+};
+
+// The unread part of a sensor's ring, oldest first, left in place.
+std::vector<RectBody*> Unread(const RectSensor& sensor)
+{
+    std::vector<RectBody*> out;
+    const PtrRing& ring = *sensor.contacts;
+    if (ring.readIndex == ring.writeIndex || ring.capacity <= 0) return out;
+    int32_t index = ring.readIndex;
+    do {
+        index = index + 1 >= ring.capacity ? 0 : index + 1;
+        out.push_back(static_cast<RectBody*>(ring.items[index]));
+    } while (index != ring.writeIndex);
+    return out;
+}
+
 class RandomPlane {
 public:
     explicit RandomPlane(uint32_t seed) : rng_(seed) {}
@@ -67,10 +322,10 @@ public:
         }
         // Take everything off; the next update deletes it all.
         for (auto& [body, m] : bodyModel_) {
-            if (m.state != State::Deleting) body->RemoveFromPlane(), m.state = State::Deleting;
+            if (m.state != State::Deleting) body->RemoveFromPlane(), ordered_.DeleteBody(body), m.state = State::Deleting;
         }
         for (auto& [sensor, m] : sensorModel_) {
-            if (m.state != State::Deleting) sensor->RemoveFromPlane(), m.state = State::Deleting;
+            if (m.state != State::Deleting) sensor->RemoveFromPlane(), ordered_.DeleteSensor(sensor), m.state = State::Deleting;
         }
         UpdateAndCheck();
         EXPECT_TRUE(bodyModel_.empty());
@@ -125,6 +380,7 @@ private:
                 ModelMember m;
                 m.box = RandomBox();
                 body->Attach(plane_.get(), m.box.x, m.box.y, m.box.width, m.box.height);
+                ordered_.AttachBody(body, m.box);
                 bodyModel_[body] = m;
             } else if (what < 7) {
                 if (RectBody* body = PickWhere(bodyModel_, State::Inserted)) {
@@ -132,16 +388,19 @@ private:
                     box.x += Pick(-40, 40);
                     box.y += Pick(-40, 40);
                     body->MoveTo(box.x, box.y, box.width, box.height);
+                    ordered_.MoveBody(body, box);
                 }
             } else if (what < 9) {
                 RectBody* body = PickWhere(bodyModel_, Pick(0, 3) ? State::Inserted : State::Pending);
                 if (body) {
                     body->RemoveFromPlane();
+                    ordered_.DeleteBody(body);
                     bodyModel_[body].state = State::Deleting;
                 }
             } else if (RectBody* body = PickWhere(bodyModel_, State::Inserted)) {
                 const ShapeRectData box = bodyModel_[body].box;
                 body->Attach(plane_.get(), box.x, box.y, box.width, box.height);
+                ordered_.AttachBody(body, box);
                 bodyModel_[body].state = State::Pending;
             }
         } else {
@@ -150,6 +409,7 @@ private:
                 ModelMember m;
                 m.box = RandomBox();
                 sensor->Attach(plane_.get(), m.box.x, m.box.y, m.box.width, m.box.height);
+                ordered_.AttachSensor(sensor, m.box);
                 sensorModel_[sensor] = m;
             } else if (what < 7) {
                 if (RectSensor* sensor = PickWhere(sensorModel_, State::Inserted)) {
@@ -157,16 +417,19 @@ private:
                     box.x += Pick(-40, 40);
                     box.y += Pick(-40, 40);
                     sensor->MoveTo(box.x, box.y, box.width, box.height);
+                    ordered_.MoveSensor(sensor, box);
                 }
             } else if (what < 9) {
                 RectSensor* sensor = PickWhere(sensorModel_, Pick(0, 3) ? State::Inserted : State::Pending);
                 if (sensor) {
                     sensor->RemoveFromPlane();
+                    ordered_.DeleteSensor(sensor);
                     sensorModel_[sensor].state = State::Deleting;
                 }
             } else if (RectSensor* sensor = PickWhere(sensorModel_, State::Inserted)) {
                 const ShapeRectData box = sensorModel_[sensor].box;
                 sensor->Attach(plane_.get(), box.x, box.y, box.width, box.height);
+                ordered_.AttachSensor(sensor, box);
                 sensorModel_[sensor].state = State::Pending;
                 unread_.erase(sensor); // attaching empties the ring
             }
@@ -176,6 +439,7 @@ private:
     void UpdateAndCheck()
     {
         plane_->Update();
+        ordered_.Update();
 
         // Deleted members are gone, with their contacts and unread reports.
         std::set<RectBody*> goneBodies;
@@ -224,16 +488,22 @@ private:
         }
         touching_ = std::move(now);
 
-        // Owners read their rings at their own pace.
+        // Every ring in the ordered model's order; owners read their rings
+        // at their own pace.
         for (auto& [sensor, m] : sensorModel_) {
+            std::deque<RectBody*>& ordered = ordered_.Ring(sensor);
+            const std::vector<RectBody*> unread = Unread(*sensor);
+            ASSERT_EQ(unread, std::vector<RectBody*>(ordered.begin(), ordered.end())) << "sensor " << sensor->id;
             std::multiset<RectBody*>& expected = unread_[sensor];
             ASSERT_LE(expected.size(), 40u);
             if (Pick(0, 2) != 0 && expected.size() < 12) continue;
             std::vector<RectBody*> got = sensor->Drain();
+            ASSERT_EQ(got, unread);
             std::multiset<RectBody*> gotSet(got.begin(), got.end());
             ASSERT_EQ(gotSet, expected) << "sensor " << sensor->id;
             for (RectBody* body : got) ASSERT_TRUE(bodyModel_.count(body)); // never a deleted body
             expected.clear();
+            ordered.clear();
         }
     }
 
@@ -244,9 +514,10 @@ private:
     std::map<RectSensor*, ModelMember> sensorModel_;
     std::set<std::pair<RectBody*, RectSensor*>> touching_;
     std::map<RectSensor*, std::multiset<RectBody*>> unread_;
+    OrderedModel ordered_;
 };
 
-TEST(PlaneRandomTest, ReportsMatchABruteForceModel)
+TEST(PlaneRandomTest, RingsFollowTheUpdateStepsInOrder)
 {
     for (uint32_t seed : {1u, 2u, 3u}) {
         RandomPlane run(seed);

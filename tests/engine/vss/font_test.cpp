@@ -3,6 +3,8 @@
 
 #include "engine/mem_res/name_checksum.h"
 #include "support/archive_writer.h"
+#include "support/fatal_expect.h"
+#include "support/font_writer.h"
 #include "support/resource_fixture.h"
 #include "support/test_fonts.h"
 
@@ -166,6 +168,27 @@ TEST_F(FontTest, AGapCodeAtTheEndStopsAtTheTerminator)
     font_.DrawText(d.px.data(), d.w, text.data(), 0);
     EXPECT_EQ(d.w, 5);
     EXPECT_TRUE(Block(d, 0, 0, 1, 5, 10));
+}
+
+// A font whose glyph for 'B' lies outside the resource loads and draws its
+// other glyphs; measuring or drawing the broken one is the fatal error naming
+// the font.
+TEST_F(FontTest, ABrokenGlyphIsFatalOnlyWhenUsed)
+{
+    FontImage img = BuildFont(testsupport::MakeTestFont());
+    img.bytes[FontImage::kGlyphTable + 4 * 'B' + 2] = 0xF0; // far past the end
+    engine_.Open(ArchiveWriter().Add("FONT.Broken", img.bytes), "broken.rta");
+    Font broken;
+    broken.Load("FONT.Broken");
+    const Drawn good = Draw(broken, "AC", 0);
+    const Drawn expected = Draw(font_, "AC", 0);
+    EXPECT_EQ(good.w, expected.w);
+    EXPECT_EQ(good.px, expected.px);
+    const std::string fatal = "Shared Font: broken glyph 66 of font FONT.Broken";
+    int32_t w = 0, h = 0;
+    EXPECT_FATAL(broken.MeasureText(&w, &h, "AB"), fatal, ".\\system\\sdata");
+    std::vector<uint8_t> px(200, kFill);
+    EXPECT_FATAL(broken.DrawText(px.data(), 20, "AB", 1), fatal, ".\\system\\sdata");
 }
 
 } // namespace

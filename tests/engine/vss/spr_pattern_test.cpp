@@ -7,8 +7,10 @@
 #include "engine/mem_res/shared_managers.h"
 #include "engine/vss/color_tables.h"
 #include "support/archive_writer.h"
+#include "support/fatal_expect.h"
 #include "support/frame_checksum.h"
 #include "support/resource_fixture.h"
+#include "support/rle_encoder.h"
 #include "support/sprite_res_writer.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +210,17 @@ TEST_F(SprPatternTest, DeltaPatternDrawsEachFrameOverThePreviousPicture)
     d.SetFrame(3, 0); // any explicit frame restarts
     EXPECT_EQ(d.CurrentFrame(), 0);
     EXPECT_EQ(picture(), expected(0));
+    d.SetFrame(0, 0); // the current one is nothing
+    EXPECT_EQ(picture(), expected(0));
+    // So does an index that names no frame.
+    for (int32_t other : {5, 99, -2}) {
+        d.SetFrame(-1, 0);
+        d.SetFrame(-1, 0);
+        ASSERT_EQ(picture(), expected(2));
+        d.SetFrame(other, 0);
+        EXPECT_EQ(d.CurrentFrame(), 0) << other;
+        EXPECT_EQ(picture(), expected(0)) << other;
+    }
 
     for (int i = 0; i < 4; ++i) d.SetFrame(-1, 0);
     EXPECT_EQ(d.CurrentFrame(), 4);
@@ -332,6 +345,36 @@ TEST_F(SprPatternTest, GoldenChecksums)
         if (sum != c.checksum) c.frame.Dump(c.name);
         EXPECT_EQ(testsupport::ChecksumText(sum), testsupport::ChecksumText(c.checksum)) << c.name;
     }
+}
+
+// A broken frame is found when it is unpacked: the lazy pattern draws the
+// frames before it and stops at it; the delta pattern at the step onto it; the
+// pattern that unpacks every frame at load refuses the resource there.
+TEST_F(SprPatternTest, ABrokenFrameIsFatalWhenItIsUnpacked)
+{
+    SpriteResDesc desc;
+    for (int i = 0; i < 3; ++i) desc.frames.push_back(AnimFrame(i));
+    desc.frames[2].usePacked = true;
+    desc.frames[2].packed = RleWriter().Fill(60, 4).take(); // 60 bytes into a 5 x 4 frame
+    engine_.Open(ArchiveWriter().Add("BROKEN", Bytes(desc)), "broken.rta");
+    const std::string fatal = "Shared SpriteRes: broken frame 2 of sprite resource BROKEN";
+    const char* sdata = ".\\system\\sdata";
+
+    SprPatternP lazy;
+    lazy.Load("BROKEN");
+    EXPECT_EQ(RenderPattern(lazy, kFill).pixels, Expected(0, false).pixels);
+    lazy.SetFrame(1, 0);
+    EXPECT_EQ(RenderPattern(lazy, kFill).pixels, Expected(1, false).pixels);
+    lazy.SetFrame(2, 0);
+    EXPECT_FATAL(lazy.PrepareFrame(), fatal, sdata);
+
+    SprPatternD delta;
+    delta.Load("BROKEN");
+    delta.SetFrame(-1, 0);
+    EXPECT_FATAL(delta.SetFrame(-1, 0), fatal, sdata);
+
+    SprPattern_ eager;
+    EXPECT_FATAL(eager.Load("BROKEN"), fatal, sdata);
 }
 
 } // namespace

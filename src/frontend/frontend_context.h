@@ -1,0 +1,26 @@
+// The front end's state: the words every screen shares (the menus' highlight,
+// the hub's clock and entry mode), kept in one context object reached through
+// CurrentFrontend(), so a test can build, reset and run several of them.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+struct FrontendContext {
+    // The selection bar of menu fields: palette index and translucency level.
+    int32_t menuHighlightColour = 223; // `MenuHighlightColour`
+    int32_t menuHighlightLevel = 128;  // `MenuHighlightLevel`
+
+    // The hub's clock: one unit every 4 timer ticks, advanced on the timer
+    // thread, read and cleared on the game thread.
+    std::atomic<int32_t> hubTickCounter{0}; // `HubTickCounter`
+    // Where the hub puts the pointer back whenever its door loop resumes.
+    int32_t savedHubCursorX = 320;
+    int32_t savedHubCursorY = 240;
+};
+
+// The current front-end context: the one of the current engine context, made
+// on first use. Safe to call from any thread.
+FrontendContext& CurrentFrontend();
+// Every word back to its start value (tests).
+void ResetFrontend();
