@@ -19,6 +19,7 @@
 namespace {
 
 std::filesystem::path g_dir;
+std::filesystem::path g_home;  // libFuzzer's own working directory, for its corpus paths
 
 void WriteInput(const std::filesystem::path& path, const uint8_t* data, size_t size)
 {
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_dir = pattern;
     std::filesystem::create_directories(g_dir / "r");
     std::filesystem::create_directories(g_dir / "players");
-    if (chdir(g_dir.c_str()) != 0) std::abort();
+    g_home = std::filesystem::current_path();
     platform::ClearDriveMap();
     platform::SetDriveDirectory(2, g_dir.string(), false);
     return 0;
@@ -52,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteInput(g_dir / "r" / "sound.rta", data, size);
     WriteInput(g_dir / "players" / "0000000a.plr", data, size);
 
+    // The setup utility reads its files relative to the working directory.
+    if (chdir(g_dir.c_str()) != 0) std::abort();
     vorn::fuzz::Guarded([&] {
         SetupState state = InitialSetupState();
         // Drive strings from the input's first bytes, as letters of any case.
@@ -82,8 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(Utf8ToCp866(Cp866ToUtf8(text)) == text);
         Utf8ToCp866(text);
 
-        SaveSetupSettings(state);
-        Check(std::filesystem::file_size(g_dir / "r" / "vorn.cfg") == 128);
+        // Writing flushes to the disk: only some inputs, so the readers get most of the time.
+        if ((size & 7) == 0) {
+            SaveSetupSettings(state);
+            Check(std::filesystem::file_size(g_dir / "r" / "vorn.cfg") == 128);
+        }
     });
+    if (chdir(g_home.c_str()) != 0) std::abort();
     return 0;
 }
