@@ -1,8 +1,10 @@
-// The game flow's services for the engine: GameMain is the main flow's.
+// The game flow's services for the engine (GameMain is the main flow's)
+// and the game's services for the world.
 #include "flow/flow_services.h"
 
 #include "engine/services.h"
 #include "flow/main_flow.h"
+#include "game/game_world_services.h"
 
 namespace {
 
@@ -21,4 +23,5 @@ void InstallFlowServices()
 {
     static FlowServices services;
     InstallEngineServices(&services);
+    InstallGameWorldServices();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,9 +58,15 @@ void ResetCommandLine();
 inline constexpr size_t kLoginNameMax = 31;
 inline constexpr size_t kResponseFileMax = 65536;
 
-// Appends the words of a response file; a file that cannot be opened adds
-// nothing.
+// Appends the words of a response file named by a DOS path (the options
+// file); a file that cannot be opened adds nothing.
 void ReadResponseFile(std::string_view dosPath);
+// Appends the words of a response file the user named on the command line: a
+// host path opened as given. One that cannot be read adds nothing and is
+// reported on the standard error.
+void ReadUserResponseFile(const std::string& hostPath);
+// Appends the words of a response file's bytes (at most the first 65,536).
+void AppendResponseWords(std::span<const uint8_t> bytes);
 
 // Sets the defaults (three of them from the configuration's flag byte), then
 // applies the list from entry 1. Returns 1, or 0 after "-?" (its message box

@@ -105,7 +105,8 @@ std::string PilotFileName(std::string_view name);
 std::string PilotBackupName(std::string_view name);
 
 // Writes the current pilot to its file (replacing the file whole). PilotDirty
-// is not changed. false when the file could not be written.
+// is not changed. false when the file could not be written. The nameless
+// default pilot has no file and is not written.
 bool SavePilotFile();
 // 1 when the pilot's file exists, else 0.
 int PilotFileExists(std::string_view name);
@@ -114,9 +115,10 @@ inline constexpr int kPilotLoaded = 1;
 inline constexpr int kPilotCreated = 0;
 inline constexpr int kPilotRefused = -1;
 // Makes the named pilot current, saving a dirty outgoing pilot first.
-// kPilotLoaded: its file existed and was read. kPilotCreated: there was no
-// file; the default record with that name is current and its file written.
-// kPilotRefused: the file exists but is not a valid pilot record (wrong size,
+// kPilotLoaded: its file existed and its first 13,629 bytes were read (the
+// rest of a longer file is ignored). kPilotCreated: there was no file; the
+// default record with that name is current and its file written.
+// kPilotRefused: the file exists but is not a valid pilot record (too short,
 // fields out of range, another pilot's name); the current pilot and the file
 // are left as they were.
 int LoadPilotFile(std::string_view name);

@@ -3,6 +3,10 @@
 
 #include "game/pilot_file.h"
 #include "support/archive_writer.h"
+#include "support/campaign_writer.h"
+#include "support/font_writer.h"
+#include "support/sprite_res_writer.h"
+#include "support/test_fonts.h"
 
 namespace fixture {
 
@@ -55,6 +59,8 @@ void WriteFixtureArchive(const std::filesystem::path& file, const std::string& o
     // Which copy of an archive was opened shows in its one text entry.
     archive.AddText("FIXTURE." + file.filename().string(), origin);
     if (file.filename() == "patch.rta") archive.Add("XLATTable.001", FixtureXlatTable());
+    if (file.filename() == "vorn.rta") AddCampaign(archive, BuildCampaign(TinyCampaign(0), FixtureTexts()[69]));
+    if (file.filename() == "system.rta") AddDiscPromptResources(archive);
     std::filesystem::create_directories(file.parent_path());
     archive.Write(file.string());
 }
@@ -62,7 +68,7 @@ void WriteFixtureArchive(const std::filesystem::path& file, const std::string& o
 FixtureInstall BuildFixtureInstallation(const std::filesystem::path& root, const FixtureOptions& o)
 {
     namespace fs = std::filesystem;
-    FixtureInstall install{root / "game", root / "cd"};
+    FixtureInstall install{root / "game", root / "cd", {}};
     const fs::path& g = install.gameDir;
     for (const char* d : {"r", "players", "films", "maps"}) fs::create_directories(g / d);
     if (o.config) WriteBytes(g / "r" / "vorn.cfg", ConfigBytes(o.configDesc));
@@ -73,14 +79,53 @@ FixtureInstall BuildFixtureInstallation(const std::filesystem::path& root, const
     for (const std::string& name : o.localArchives) WriteFixtureArchive(g / "r" / name, "local");
     for (const PilotDesc& p : o.pilots) WritePilotFile(g, PilotBytes(p));
 
-    if (o.cd) {
-        const fs::path& c = install.cdDir;
+    for (const std::string& name : FixtureLocalMaps()) WriteFixtureArchive(g / "maps" / name, "local");
+
+    auto writeCd = [&](const fs::path& c, int disc, const std::string& origin) {
         fs::create_directories(c / "r");
         fs::create_directories(c / "maps");
-        if (o.cdLabel) WriteBytes(c / "vorn_cd.lbl", {0});
-        for (const std::string& name : FixtureArchiveNames()) WriteFixtureArchive(c / "r" / name, "cd");
+        if (o.cdLabel) WriteBytes(c / "vorn_cd.lbl", DiscLabelBytes(disc));
+        for (const std::string& name : FixtureArchiveNames()) WriteFixtureArchive(c / "r" / name, origin);
+        for (const std::string& name : FixtureCdMaps(disc)) WriteFixtureArchive(c / "maps" / name, origin);
+    };
+    if (o.cd) writeCd(install.cdDir, 0, "cd");
+    if (o.cd && o.secondCd) {
+        install.cd2Dir = root / "cd2";
+        writeCd(install.cd2Dir, 1, "cd2");
     }
     return install;
+}
+
+const std::vector<std::string>& FixtureLocalMaps()
+{
+    static const std::vector<std::string> maps = {"M01.rta"};
+    return maps;
+}
+
+const std::vector<std::string>& FixtureCdMaps(int disc)
+{
+    // M02 is the second disc's mission; the others are on the first.
+    static const std::vector<std::string> first = {"M01.rta", "M01_i.rta", "M03.rta", "M03_i.rta", "M04.rta"};
+    static const std::vector<std::string> second = {"M01.rta", "M02X.rta", "M02X_i.rta"};
+    return disc == 0 ? first : second;
+}
+
+void AddDiscPromptResources(vorn::test::ArchiveWriter& archive)
+{
+    archive.Add("Font_CDIn", vorn::test::BuildFontResource(testsupport::MakeBodyFont()));
+    vorn::test::SpriteResDesc picture;
+    vorn::test::SpriteFrameDesc frame;
+    frame.width = 240;
+    frame.height = 120;
+    frame.pixels.resize(size_t{240} * 120);
+    for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 240; ++x) {
+            const bool border = x < 4 || y < 4 || x >= 236 || y >= 116;
+            frame.pixels[static_cast<size_t>(y) * 240 + x] = static_cast<uint8_t>(border ? 15 : 32 + (x / 8 + y / 8) % 8);
+        }
+    }
+    picture.frames.push_back(frame);
+    archive.Add("CD_InsertPicture", vorn::test::BuildSpriteResource(picture));
 }
 
 std::filesystem::path WritePilotFile(const std::filesystem::path& gameDir, const std::vector<uint8_t>& bytes)

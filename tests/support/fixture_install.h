@@ -1,7 +1,9 @@
 // A fixture installation: a directory laid out like an installed game
 // (r/ with vorn.cfg, vorn.opt, the text table and the patch archives;
-// players/; films/; maps/) beside a fixture CD directory (vorn_cd.lbl, r/ with
-// the nine archives, maps/).
+// players/; films/; maps/ with a local map archive) beside a fixture CD
+// directory (vorn_cd.lbl of disc 0, r/ with the nine archives, maps/ with
+// the tiny campaign's map archives) and a second CD of disc 1. The CDs' vorn.rta
+// holds the tiny campaign, system.rta the disc prompt's font and picture.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/archive_writer.h"
 #include "support/game_files_writer.h"
 
 namespace fixture {
@@ -23,13 +26,20 @@ struct FixtureOptions {
     std::vector<std::string> localArchives{}; // of the nine, also in the installation's r/
     bool cd = true;
     bool cdLabel = true;
+    bool secondCd = true;
     std::vector<PilotDesc> pilots{};
 };
 
 struct FixtureInstall {
     std::filesystem::path gameDir;
     std::filesystem::path cdDir;
+    std::filesystem::path cd2Dir;  // empty without the second CD
 };
+
+// The map archives of each place: ".\maps\" of the installation, and the
+// maps/ directory of the first and of the second CD.
+const std::vector<std::string>& FixtureLocalMaps();
+const std::vector<std::string>& FixtureCdMaps(int disc);
 
 // The strings of the fixture's text table (our own texts, numbered as the
 // game uses them).
@@ -47,7 +57,11 @@ std::filesystem::path WritePilotFile(const std::filesystem::path& gameDir, const
 // The 128-byte translation table "XLATTable.001" of the fixture's patch.rta.
 std::vector<uint8_t> FixtureXlatTable();
 // A resource archive holding the text entry "FIXTURE.<file name>" = origin
-// ("local" or "cd"); patch.rta also holds the translation table.
+// ("local", "cd" or "cd2"); patch.rta also holds the translation table,
+// vorn.rta the tiny campaign and system.rta the disc prompt's resources.
 void WriteFixtureArchive(const std::filesystem::path& file, const std::string& origin);
+
+// "Font_CDIn" (the body font) and "CD_InsertPicture" (a 240 x 120 picture).
+void AddDiscPromptResources(vorn::test::ArchiveWriter& archive);
 
 } // namespace fixture
