@@ -167,7 +167,7 @@ int ParseOptions(uint8_t configFlags)
             o.loginName = name;
         } else if (word == "-multiplay") {
             o.networkMode = OptionNumber(args.Word(i + 1));
-            (void)OptionNumber(args.Word(i + 2));
+            o.localPlayerNumber = OptionNumber(args.Word(i + 2));
             o.leaderIndex = OptionNumber(args.Word(i + 3));
             i += 3;
         } else if (word == "-timeout") {

@@ -36,7 +36,8 @@ struct GameOptions {
     bool noSound = false;           // "-nosound"
     bool noShortCredits = false;    // "-nos"
     std::string loginName;          // "-login", "-ln": at most 31 characters
-    int32_t networkMode = -1;       // "-multiplay" first value
+    int32_t networkMode = -1;       // "-multiplay" first value: 0 or more plays over the network
+    int32_t localPlayerNumber = 0;  // "-multiplay" second value: this machine's player
     int32_t leaderIndex = 0;        // "-multiplay" third value
     int32_t exchangeTimeout = 100;  // "-timeout"
     bool fourSpeed = false;         // "-4speed"

@@ -1,5 +1,7 @@
 #include "game/pilot_file.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "common/byte_io.h"
@@ -237,12 +239,17 @@ int LoadPilotFile(std::string_view name)
 std::vector<PilotRecord> LoadPilotRoster()
 {
     std::vector<PilotRecord> roster;
-    for (const std::string& name : game_io::ListFiles(kPilotDirectory, ".plr")) {
+    // In file-name order: the host lists a directory in no stable order.
+    std::vector<std::string> names = game_io::ListFiles(kPilotDirectory, ".plr");
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
         if (roster.size() >= static_cast<size_t>(kRosterMax)) break;
         if (!IsPlainFileName(name)) continue;
         auto bytes = game_io::ReadFile(std::string(kPilotDirectory) + name, kPilotRecordSize);
         if (!bytes) continue;
-        if (std::optional<PilotRecord> pilot = DecodePilotRecord(*bytes)) roster.push_back(*pilot);
+        std::optional<PilotRecord> pilot = DecodePilotRecord(*bytes);
+        // A nameless pilot is the default record, which has no file of its own.
+        if (pilot && pilot->name[0] != 0) roster.push_back(*pilot);
     }
     if (roster.empty()) roster.push_back(DefaultPilotRecord());
     return roster;

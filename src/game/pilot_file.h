@@ -117,15 +117,16 @@ inline constexpr int kPilotRefused = -1;
 // Makes the named pilot current, saving a dirty outgoing pilot first.
 // kPilotLoaded: its file existed and its first 13,629 bytes were read (the
 // rest of a longer file is ignored). kPilotCreated: there was no file; the
-// default record with that name is current and its file written.
+// default record with that name is current and its file written (none for
+// the nameless default pilot).
 // kPilotRefused: the file exists but is not a valid pilot record (too short,
 // fields out of range, another pilot's name); the current pilot and the file
 // are left as they were.
 int LoadPilotFile(std::string_view name);
 
 inline constexpr int kRosterMax = 64;
-// The valid pilot files of ".\players\" in listing order (at most 64); the
-// default record alone when there is none.
+// The valid, named pilot files of ".\players\" in file-name order (at most
+// 64); the default record alone when there is none.
 std::vector<PilotRecord> LoadPilotRoster();
 
 // Moves the pilot's file to its ".bak" form (an older ".bak" is replaced),

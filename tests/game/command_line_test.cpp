@@ -189,11 +189,13 @@ TEST_F(OptionsTest, EveryOptionAndItsValues)
         {{"-multiplay", "2", "9", "1"},
          [](const GameOptions& o) {
              EXPECT_EQ(o.networkMode, 2);
+             EXPECT_EQ(o.localPlayerNumber, 9);
              EXPECT_EQ(o.leaderIndex, 1);
          }},
         {{"-multiplay", "3"},
          [](const GameOptions& o) {
              EXPECT_EQ(o.networkMode, 3);
+             EXPECT_EQ(o.localPlayerNumber, 0);
              EXPECT_EQ(o.leaderIndex, 0);
          }},
         {{"-multiplay"},
