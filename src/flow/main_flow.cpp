@@ -1,5 +1,6 @@
 #include "flow/main_flow.h"
 
+#include "engine/system/delayed_actions.h"
 #include "engine/system/system.h"
 #include "game/config_record.h"
 #include "game/game_io.h"
@@ -21,7 +22,9 @@ int GameMain(int argc, const char* const* argv)
     // The engine's services (the first argument is not used).
     InitSystem(kTextInitSystem, kTimerPeriodMs, kInitAll);
 
-    // The end of the game: the pilot and the configuration are written back.
+    // The end of the game: what was left for later runs now, then the pilot
+    // and the configuration are written back.
+    RunDelayedActionsNow();
     if (Pilots().dirty) SavePilotFile();
     WriteConfig();
     FreeTextTable();

@@ -1,8 +1,15 @@
 #include "frontend/frontend_context.h"
 
+#include "engine/sound/sound_system.h"
 #include "engine/system/engine_context.h"
 
 FrontendContext& CurrentFrontend() { return CurrentEngine().Get<FrontendContext>(); }
+
+SoundSystem* FrontendSound()
+{
+    SoundSystem* s = CurrentFrontend().sound;
+    return s ? s : GetGameSoundSystem();
+}
 
 void ResetFrontend()
 {
@@ -12,4 +19,5 @@ void ResetFrontend()
     f.hubTickCounter.store(0);
     f.savedHubCursorX = 320;
     f.savedHubCursorY = 240;
+    f.sound = nullptr;
 }

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+class SoundSystem;
+
 struct FrontendContext {
     // The selection bar of menu fields: palette index and translucency level.
     int32_t menuHighlightColour = 223; // `MenuHighlightColour`
@@ -17,10 +19,14 @@ struct FrontendContext {
     // Where the hub puts the pointer back whenever its door loop resumes.
     int32_t savedHubCursorX = 320;
     int32_t savedHubCursorY = 240;
+    // The sound system the screens play through; none: the game's own.
+    SoundSystem* sound = nullptr;
 };
 
 // The current front-end context: the one of the current engine context, made
 // on first use. Safe to call from any thread.
 FrontendContext& CurrentFrontend();
+// The screens' sound system.
+SoundSystem* FrontendSound();
 // Every word back to its start value (tests).
 void ResetFrontend();

@@ -1,10 +1,13 @@
 #include "game/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdio>
 
 #include "game/game_io.h"
 #include "game/text_table.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -72,9 +75,23 @@ void ResetCommandLine() { State() = CommandLineState{}; }
 void ReadResponseFile(std::string_view dosPath)
 {
     auto bytes = game_io::ReadFile(dosPath, kResponseFileMax);
-    if (!bytes) return;
-    const std::vector<uint8_t>& b = *bytes;
-    const size_t n = b.size();
+    if (bytes) AppendResponseWords(*bytes);
+}
+
+void ReadUserResponseFile(const std::string& hostPath)
+{
+    std::string whyNot;
+    auto bytes = platform::ReadRegularFile(hostPath, kResponseFileMax, &whyNot);
+    if (!bytes) {
+        std::fprintf(stderr, "cannot read response file \"%s\": %s\n", hostPath.c_str(), whyNot.c_str());
+        return;
+    }
+    AppendResponseWords(*bytes);
+}
+
+void AppendResponseWords(std::span<const uint8_t> b)
+{
+    const size_t n = std::min(b.size(), kResponseFileMax);
     size_t pos = 0;
     do {
         size_t start = pos;
@@ -150,7 +167,7 @@ int ParseOptions(uint8_t configFlags)
             o.loginName = name;
         } else if (word == "-multiplay") {
             o.networkMode = OptionNumber(args.Word(i + 1));
-            (void)OptionNumber(args.Word(i + 2));
+            o.localPlayerNumber = OptionNumber(args.Word(i + 2));
             o.leaderIndex = OptionNumber(args.Word(i + 3));
             i += 3;
         } else if (word == "-timeout") {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,8 @@ struct GameOptions {
     bool noSound = false;           // "-nosound"
     bool noShortCredits = false;    // "-nos"
     std::string loginName;          // "-login", "-ln": at most 31 characters
-    int32_t networkMode = -1;       // "-multiplay" first value
+    int32_t networkMode = -1;       // "-multiplay" first value: 0 or more plays over the network
+    int32_t localPlayerNumber = 0;  // "-multiplay" second value: this machine's player
     int32_t leaderIndex = 0;        // "-multiplay" third value
     int32_t exchangeTimeout = 100;  // "-timeout"
     bool fourSpeed = false;         // "-4speed"
@@ -57,9 +59,15 @@ void ResetCommandLine();
 inline constexpr size_t kLoginNameMax = 31;
 inline constexpr size_t kResponseFileMax = 65536;
 
-// Appends the words of a response file; a file that cannot be opened adds
-// nothing.
+// Appends the words of a response file named by a DOS path (the options
+// file); a file that cannot be opened adds nothing.
 void ReadResponseFile(std::string_view dosPath);
+// Appends the words of a response file the user named on the command line: a
+// host path opened as given. One that cannot be read adds nothing and is
+// reported on the standard error.
+void ReadUserResponseFile(const std::string& hostPath);
+// Appends the words of a response file's bytes (at most the first 65,536).
+void AppendResponseWords(std::span<const uint8_t> bytes);
 
 // Sets the defaults (three of them from the configuration's flag byte), then
 // applies the list from entry 1. Returns 1, or 0 after "-?" (its message box

@@ -79,7 +79,13 @@ int ReadConfig()
     Config() = *record;
 
     std::optional<std::string> name = ConfigPilotName(Config());
-    if (name && PilotFileExists(*name) && LoadPilotFile(*name) == kPilotLoaded) return 1;
+    if (name && PilotFileExists(*name)) {
+        if (LoadPilotFile(*name) == kPilotLoaded) return 1;
+        // A damaged file: the default pilot plays, and the name stays in the
+        // record, so that the file is not forgotten once it is mended.
+        CurrentPilot() = DefaultPilotRecord();
+        return 1;
+    }
     Config().pilotName[0] = 0;
     CurrentPilot() = DefaultPilotRecord();
     return 1;
@@ -90,8 +96,10 @@ void WriteConfig()
     auto existing = game_io::ReadFile(kConfigFilePath, kWholeFile);
     if (!existing) return;
     // The name with its terminator; the bytes after it keep their values.
+    // While the nameless default pilot plays, the name read at the start
+    // stays (it is empty unless that pilot's file was refused as damaged).
     const std::string name = PilotName(CurrentPilot());
-    std::memcpy(Config().pilotName.data(), name.c_str(), name.size() + 1);
+    if (!name.empty()) std::memcpy(Config().pilotName.data(), name.c_str(), name.size() + 1);
     const auto record = EncodeConfigRecord(Config());
     std::vector<uint8_t> file = std::move(*existing);
     if (file.size() < kConfigRecordSize) file.resize(kConfigRecordSize);

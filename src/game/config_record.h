@@ -50,13 +50,15 @@ struct ConfigState {
 ConfigRecord& Config();
 void ResetConfig();
 
-// Reads ".\r\vorn.cfg" and makes the pilot it names current when that pilot's
-// file exists and is valid; otherwise the name is cleared and the default
-// pilot is current. Returns 0 when the file is missing or shorter than 128
-// bytes, else 1.
+// Reads ".\r\vorn.cfg" (a regular file only) and makes the pilot it names
+// current when that pilot's file exists and is valid; otherwise the default
+// pilot is current, and the name is cleared unless the pilot's file exists
+// but was refused as damaged. Returns 0 when the file is missing, no regular
+// file or shorter than 128 bytes, else 1.
 int ReadConfig();
 
-// Writes the record back with the current pilot's name: the first 128 bytes
-// of the file are replaced and any bytes after them kept. A file that can no
-// longer be read is not written.
+// Writes the record back with the current pilot's name (the name read at the
+// start while the nameless default pilot plays): the first 128 bytes of the
+// file are replaced and any bytes after them kept. A file that can no longer
+// be read is not written.
 void WriteConfig();

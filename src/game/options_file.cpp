@@ -10,7 +10,7 @@ void ReadOptionsFile(int argc, const char* const* argv)
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i] ? argv[i] : "";
         if (word[0] == '@') {
-            ReadResponseFile(word + 1);
+            ReadUserResponseFile(word + 1);  // the user's own path, as typed
         } else {
             Arguments().Append(word);
         }

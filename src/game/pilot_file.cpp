@@ -1,5 +1,7 @@
 #include "game/pilot_file.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "common/byte_io.h"
@@ -197,11 +199,17 @@ std::string PilotPath(std::string_view name, const char* extension)
 std::string PilotFileName(std::string_view name) { return PilotPath(name, "plr"); }
 std::string PilotBackupName(std::string_view name) { return PilotPath(name, "bak"); }
 
-bool SavePilotFile()
+namespace {
+// The nameless default pilot has no file of its own: it is never written.
+bool WritePilotRecord(const PilotRecord& pilot)
 {
-    const std::vector<uint8_t> bytes = EncodePilotRecord(CurrentPilot());
-    return game_io::WriteFileReplacing(PilotFileName(PilotName(CurrentPilot())), bytes);
+    const std::string name = PilotName(pilot);
+    if (name.empty()) return true;
+    return game_io::WriteFileReplacing(PilotFileName(name), EncodePilotRecord(pilot));
 }
+} // namespace
+
+bool SavePilotFile() { return WritePilotRecord(CurrentPilot()); }
 
 int PilotFileExists(std::string_view name) { return game_io::Exists(PilotFileName(name)) ? 1 : 0; }
 
@@ -211,7 +219,8 @@ int LoadPilotFile(std::string_view name)
     const std::string wanted(name.substr(0, kPilotNameMax));
     const std::string file = PilotFileName(wanted);
     if (game_io::Exists(file)) {
-        auto bytes = game_io::ReadFile(file, kPilotRecordSize + 1);
+        // A longer file is read as far as the record goes.
+        auto bytes = game_io::ReadFile(file, kPilotRecordSize);
         if (!bytes) return kPilotRefused;
         std::optional<PilotRecord> pilot = DecodePilotRecord(*bytes);
         // A record under another pilot's name would be saved into that
@@ -222,7 +231,7 @@ int LoadPilotFile(std::string_view name)
     }
     PilotRecord fresh = DefaultPilotRecord();
     SetPilotName(fresh, wanted);
-    game_io::WriteFileReplacing(file, EncodePilotRecord(fresh));
+    WritePilotRecord(fresh);
     CurrentPilot() = fresh;
     return kPilotCreated;
 }
@@ -230,12 +239,17 @@ int LoadPilotFile(std::string_view name)
 std::vector<PilotRecord> LoadPilotRoster()
 {
     std::vector<PilotRecord> roster;
-    for (const std::string& name : game_io::ListFiles(kPilotDirectory, ".plr")) {
+    // In file-name order: the host lists a directory in no stable order.
+    std::vector<std::string> names = game_io::ListFiles(kPilotDirectory, ".plr");
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
         if (roster.size() >= static_cast<size_t>(kRosterMax)) break;
         if (!IsPlainFileName(name)) continue;
-        auto bytes = game_io::ReadFile(std::string(kPilotDirectory) + name, kPilotRecordSize + 1);
+        auto bytes = game_io::ReadFile(std::string(kPilotDirectory) + name, kPilotRecordSize);
         if (!bytes) continue;
-        if (std::optional<PilotRecord> pilot = DecodePilotRecord(*bytes)) roster.push_back(*pilot);
+        std::optional<PilotRecord> pilot = DecodePilotRecord(*bytes);
+        // A nameless pilot is the default record, which has no file of its own.
+        if (pilot && pilot->name[0] != 0) roster.push_back(*pilot);
     }
     if (roster.empty()) roster.push_back(DefaultPilotRecord());
     return roster;

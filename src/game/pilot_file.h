@@ -105,7 +105,8 @@ std::string PilotFileName(std::string_view name);
 std::string PilotBackupName(std::string_view name);
 
 // Writes the current pilot to its file (replacing the file whole). PilotDirty
-// is not changed. false when the file could not be written.
+// is not changed. false when the file could not be written. The nameless
+// default pilot has no file and is not written.
 bool SavePilotFile();
 // 1 when the pilot's file exists, else 0.
 int PilotFileExists(std::string_view name);
@@ -114,16 +115,18 @@ inline constexpr int kPilotLoaded = 1;
 inline constexpr int kPilotCreated = 0;
 inline constexpr int kPilotRefused = -1;
 // Makes the named pilot current, saving a dirty outgoing pilot first.
-// kPilotLoaded: its file existed and was read. kPilotCreated: there was no
-// file; the default record with that name is current and its file written.
-// kPilotRefused: the file exists but is not a valid pilot record (wrong size,
+// kPilotLoaded: its file existed and its first 13,629 bytes were read (the
+// rest of a longer file is ignored). kPilotCreated: there was no file; the
+// default record with that name is current and its file written (none for
+// the nameless default pilot).
+// kPilotRefused: the file exists but is not a valid pilot record (too short,
 // fields out of range, another pilot's name); the current pilot and the file
 // are left as they were.
 int LoadPilotFile(std::string_view name);
 
 inline constexpr int kRosterMax = 64;
-// The valid pilot files of ".\players\" in listing order (at most 64); the
-// default record alone when there is none.
+// The valid, named pilot files of ".\players\" in file-name order (at most
+// 64); the default record alone when there is none.
 std::vector<PilotRecord> LoadPilotRoster();
 
 // Moves the pilot's file to its ".bak" form (an older ".bak" is replaced),

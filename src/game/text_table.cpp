@@ -57,6 +57,7 @@ void FreeTextTable()
     State().buffer.clear();
     State().buffer.shrink_to_fit();
     State().offsets.clear();
+    State().terminatedBelow = 0;
 }
 
 void LoadTextTable(int languageNumber)
@@ -83,29 +84,33 @@ void LoadTextTable(int languageNumber)
     }
     vorn::ByteReader table(buffer.data(), buffer.size());
     std::vector<uint32_t> offsets(count);
-    const uint32_t firstText = 8 + 4 * count;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t stored = table.u32();
-        // Offsets count from the start of the file; the buffer starts at 8.
-        if (stored < firstText || stored >= total) Damaged(file, __LINE__);
-        const uint32_t at = stored - 8;
-        bool terminated = false;
-        for (uint32_t p = at; p < buffer.size(); ++p) {
-            if (buffer[p] == '\0') { terminated = true; break; }
+    for (uint32_t i = 0; i < count; ++i) offsets[i] = table.u32();
+    // Every string ends at the first zero at or after its start, so one that
+    // starts after the last zero of the buffer has no end.
+    uint32_t ends = 0;
+    for (size_t p = buffer.size(); p > 0; --p) {
+        if (buffer[p - 1] == '\0') {
+            ends = static_cast<uint32_t>(p);
+            break;
         }
-        if (!terminated) Damaged(file, __LINE__);
-        offsets[i] = at;
     }
-    State().languageNumber = languageNumber;
-    State().buffer = std::move(buffer);
-    State().offsets = std::move(offsets);
+    TextTableState& state = State();
+    state.languageNumber = languageNumber;
+    state.file = file;
+    state.buffer = std::move(buffer);
+    state.offsets = std::move(offsets);
+    state.terminatedBelow = ends;
 }
 
 const char* TextString(int n)
 {
     const TextTableState& s = State();
     if (n < 0 || static_cast<size_t>(n) >= s.offsets.size()) return "";
-    return s.buffer.data() + s.offsets[static_cast<size_t>(n)];
+    // Offsets count from the start of the file; the buffer starts at 8. A
+    // string outside the file or without its end is checked only when used.
+    const uint32_t stored = s.offsets[static_cast<size_t>(n)];
+    if (stored < 8 || stored - 8 >= s.terminatedBelow) Damaged(s.file, __LINE__);
+    return s.buffer.data() + (stored - 8);
 }
 
 int TextStringCount() { return static_cast<int>(State().offsets.size()); }

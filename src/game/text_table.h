@@ -29,8 +29,10 @@ enum TextId : int {
 
 struct TextTableState {
     int32_t languageNumber = 1;     // `LanguageNumber`
-    std::vector<char> buffer;       // the unscrambled strings, zero-terminated
-    std::vector<uint32_t> offsets;  // string i starts at buffer[offsets[i]]
+    std::string file;               // the text file's DOS path
+    std::vector<char> buffer;       // the file from offset 8 on, unscrambled
+    std::vector<uint32_t> offsets;  // as stored: string i starts at buffer[offsets[i] - 8]
+    uint32_t terminatedBelow = 0;   // a string starting below this index has its end in the buffer
 };
 TextTableState& TextTableData();
 void ResetTextTable();
@@ -38,13 +40,15 @@ void ResetTextTable();
 // ".\r\pstr.NNN" for a language number.
 std::string TextTableFileName(int languageNumber);
 
-// Replaces the `TextTable` with the language's text file. A file that is
-// missing or whose header, offsets or strings do not lie inside it stops the
-// game with a fatal error naming the file.
+// Replaces the `TextTable` with the language's text file, in time linear in
+// its size. A file that is missing, or whose header or offset table does not
+// lie inside it, stops the game with a fatal error naming the file.
 void LoadTextTable(int languageNumber);
 void FreeTextTable();
 
-// Text-table string n; "" for a number the table does not hold.
+// Text-table string n; "" for a number the table does not hold. A string
+// whose offset lies outside the file or which has no terminator stops the
+// game with a fatal error naming the file when it is asked for.
 const char* TextString(int n);
 int TextStringCount();
 

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,14 +74,26 @@ class StartupE2e : public ::testing::Test {
 protected:
     RunResult Run(const fixture::FixtureOptions& options, std::vector<std::string> args = {})
     {
+        Build(options);
+        return RunBuilt(std::move(args));
+    }
+    // Builds the installation, to be changed before RunBuilt starts the game in it.
+    void Build(const fixture::FixtureOptions& options)
+    {
         install_ = fixture::BuildFixtureInstallation(std::filesystem::path(tmp_.Path()), options);
-        return RunGame(install_.gameDir, options.cd ? install_.cdDir : std::filesystem::path(), std::move(args),
+        withCd_ = options.cd;
+    }
+    RunResult RunBuilt(std::vector<std::string> args = {})
+    {
+        return RunGame(install_.gameDir, withCd_ ? install_.cdDir : std::filesystem::path(), std::move(args),
                        std::filesystem::path(tmp_.Path()) / "output.txt");
     }
+    std::filesystem::path Cfg() const { return install_.gameDir / "r" / "vorn.cfg"; }
     const std::string& Text(int n) { return fixture::FixtureTexts()[static_cast<size_t>(n)]; }
 
     TempDir tmp_;
     fixture::FixtureInstall install_;
+    bool withCd_ = true;
 };
 
 TEST_F(StartupE2e, WithoutAConfigurationFileTheGameShowsStringThirtyAndExitsWithOne)
@@ -114,6 +127,59 @@ TEST_F(StartupE2e, TheFixtureInstallationGetsThroughTheStartUpAndRecordsTheCdDri
     std::vector<uint8_t> cfg = fixture::ReadBytes(install_.gameDir / "r" / "vorn.cfg");
     ASSERT_EQ(cfg.size(), 128u);
     EXPECT_LT(cfg[92], 26) << int(cfg[92]);
+}
+
+TEST_F(StartupE2e, APipeInPlaceOfTheConfigurationIsAMissingConfiguration)
+{
+    Build({});
+    std::filesystem::remove(Cfg());
+    ASSERT_EQ(::mkfifo(Cfg().c_str(), 0600), 0);
+    RunResult r = RunBuilt();  // returns at once: nothing waits for a writer
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find(Text(30)), std::string::npos) << r.output;
+}
+
+TEST_F(StartupE2e, TheConfigurationWrittenAtTheEndKeepsItsLinkAndItsMode)
+{
+    Build({});
+    const std::filesystem::path target = install_.gameDir / "settings" / "vorn.cfg";
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::rename(Cfg(), target);
+    std::filesystem::create_symlink("../settings/vorn.cfg", Cfg());
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    RunResult r = RunBuilt({"-nos"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(std::filesystem::is_symlink(Cfg()));
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_LT(fixture::ReadBytes(target)[92], 26);  // written: the CD's drive
+}
+
+TEST_F(StartupE2e, InAReadOnlyFolderTheConfigurationIsWrittenInPlace)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder (the unit tests stand in for the check)";
+    Build({});
+    const std::filesystem::path r = install_.gameDir / "r";
+    ASSERT_EQ(::chmod(r.c_str(), 0555), 0);
+    RunResult run = RunBuilt({"-nos"});
+    ::chmod(r.c_str(), 0755);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_LT(fixture::ReadBytes(Cfg())[92], 26);
+}
+
+TEST_F(StartupE2e, ARefusedPilotKeepsItsNameInTheConfiguration)
+{
+    Build({.configDesc = {.pilotName = "carol"}});
+    std::vector<uint8_t> carol = fixture::PilotBytes({.name = "carol"});
+    carol.resize(300);  // damaged
+    const std::filesystem::path file = fixture::WritePilotFile(install_.gameDir, carol);
+    RunResult r = RunBuilt({"-nos"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::vector<uint8_t> cfg = fixture::ReadBytes(Cfg());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&cfg[96])), "carol");
+    EXPECT_EQ(fixture::ReadBytes(file), carol);
+    EXPECT_FALSE(std::filesystem::exists(install_.gameDir / "players" / "00000000.plr"));
 }
 
 } // namespace

@@ -26,7 +26,7 @@ namespace {
 
 using testsupport::FixtureOrigin;
 
-constexpr int32_t kFill = 3;
+constexpr uint8_t kFill = testsupport::DiscPromptScene::kBackground;
 constexpr int32_t kEsc = 0x01, kEnter = 0x1C, kSpace = 0x39, kA = 0x1E;
 
 // The prompt's test clock: every idle pass is one timer tick; the script's
@@ -129,7 +129,7 @@ protected:
 };
 
 constexpr MissionId kFirstDiscMission = 0x00000;   // M01, disc 0
-constexpr MissionId kSecondDiscMission = 0x00001;  // M02 (archive M02X), disc 1
+constexpr MissionId kSecondDiscMission = testsupport::DiscPromptScene::kSecondDiscMission;
 
 TEST_F(DiscPromptTest, TheRightDiscOrTheDefaultMissionNeverPrompts)
 {
@@ -203,8 +203,7 @@ TEST_F(DiscPromptTest, TheShownFrameMatchesItsGoldenChecksum)
     script_.at.insert({150, [] { Press(kEsc); }});
     EXPECT_EQ(PromptForMissionDisc(kSecondDiscMission, &sprites_), 0);
     testsupport::RenderedFrame frame{640, 480, shown_};
-    constexpr uint32_t kGolden = 0x9c4295fb;
-    EXPECT_EQ(frame.Checksum(), kGolden) << testsupport::ChecksumText(frame.Checksum()) << " "
+    EXPECT_EQ(frame.Checksum(), testsupport::DiscPromptScene::kShownFrameChecksum) << testsupport::ChecksumText(frame.Checksum()) << " "
                                          << frame.Dump("disc_prompt");
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <functional>
 
@@ -58,9 +60,41 @@ TEST_F(ArgumentListTest, WordsOfFilesAreSplitOutsideTheWordRange)
     }
 }
 
+TEST_F(ArgumentListTest, ResponseFilesAreOpenedAsTypedAndWhatCannotBeReadIsSaid)
+{
+    // A path the user typed may lead anywhere, up and out of the game too.
+    std::filesystem::create_directories(dir() / "sub");
+    WriteFile("up.txt", "-nos");
+    const std::filesystem::path outside = dir().parent_path() / (dir().filename().string() + "-resp.txt");
+    WriteBytes(outside, {'-', 'f', 'a', 's', 't'});
+    const std::string upAndOut = "@../" + outside.filename().string();
+    const std::string absolute = "@" + outside.string();
+    EXPECT_EQ(Read({"vorngame", "@sub/../up.txt", upAndOut.c_str(), absolute.c_str()}),
+              (Words{"vorngame", "-nos", "-fast", "-fast"}));
+    std::filesystem::remove(outside);
+
+    // Missing, a folder or a pipe (which must not block): nothing added, the name said.
+    std::filesystem::create_directories(dir() / "adir");
+    ASSERT_EQ(::mkfifo((dir() / "pipe").c_str(), 0600), 0);
+    for (const char* name : {"missing.txt", "adir", "pipe"}) {
+        SCOPED_TRACE(name);
+        const std::string word = std::string("@") + name;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Read({"vorngame", word.c_str(), "-fast"}), (Words{"vorngame", "-fast"}));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string("\"") + name + "\""), std::string::npos) << said;
+    }
+    // The options file is the game's own: a pipe there adds nothing and blocks nothing.
+    std::filesystem::create_directories(dir() / "r");
+    ASSERT_EQ(::mkfifo((dir() / "r" / "vorn.opt").c_str(), 0600), 0);
+    EXPECT_EQ(Read({"vorngame"}), (Words{"vorngame"}));
+}
+
 TEST_F(ArgumentListTest, MissingFilesAddNothingAndTheListHoldsAHundredEntries)
 {
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(Read({"vorngame", "@missing.txt", "-fast"}), (Words{"vorngame", "-fast"}));
+    ::testing::internal::GetCapturedStderr();
 
     std::string many;
     for (int i = 0; i < 150; ++i) many += "w" + std::to_string(i) + " ";
@@ -155,11 +189,13 @@ TEST_F(OptionsTest, EveryOptionAndItsValues)
         {{"-multiplay", "2", "9", "1"},
          [](const GameOptions& o) {
              EXPECT_EQ(o.networkMode, 2);
+             EXPECT_EQ(o.localPlayerNumber, 9);
              EXPECT_EQ(o.leaderIndex, 1);
          }},
         {{"-multiplay", "3"},
          [](const GameOptions& o) {
              EXPECT_EQ(o.networkMode, 3);
+             EXPECT_EQ(o.localPlayerNumber, 0);
              EXPECT_EQ(o.leaderIndex, 0);
          }},
         {{"-multiplay"},

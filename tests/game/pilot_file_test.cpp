@@ -110,6 +110,30 @@ TEST_F(PilotFileTest, LoadingAMissingPilotCreatesItsFileAtOnce)
     EXPECT_EQ(ReadBytes(HostFile(PilotFileName("newbie"))), EncodePilotRecord(expected));
 }
 
+TEST_F(PilotFileTest, ALongerFileIsReadAsFarAsTheRecordGoes)
+{
+    PilotDesc bob;
+    bob.name = "bob";
+    bob.musicVolume = 4;
+    std::vector<uint8_t> bytes = PilotBytes(bob);
+    bytes.insert(bytes.end(), 5000, 0xEE);  // the rest of a longer file is never looked at
+    const std::filesystem::path file = HostFile(PilotFileName("bob"));
+    WriteBytes(file, bytes);
+    ASSERT_EQ(LoadPilotFile("bob"), kPilotLoaded);
+    EXPECT_EQ(CurrentPilot().options.musicVolume, 4);
+    EXPECT_EQ(LoadPilotRoster().size(), 1u);
+    EXPECT_EQ(ReadBytes(file), bytes);
+}
+
+TEST_F(PilotFileTest, TheNamelessDefaultPilotIsNeverWritten)
+{
+    MarkPilotDirty();
+    EXPECT_TRUE(SavePilotFile());
+    EXPECT_EQ(LoadPilotFile(""), kPilotCreated);
+    EXPECT_EQ(CurrentPilot(), DefaultPilotRecord());
+    EXPECT_TRUE(std::filesystem::is_empty(dir() / "players"));
+}
+
 TEST_F(PilotFileTest, SaveAndLoadRoundTripAndTheOutgoingDirtyPilotIsSavedFirst)
 {
     ASSERT_EQ(LoadPilotFile("alice"), kPilotCreated);
@@ -151,7 +175,6 @@ TEST_F(PilotFileTest, CorruptOrShortFilesAreRefusedAndNothingElseIsLost)
         Mutate mutate;
     } cases[] = {
         {"one byte short", [](auto& b) { b.pop_back(); }},
-        {"one byte long", [](auto& b) { b.push_back(0); }},
         {"empty", [](auto& b) { b.clear(); }},
         {"music volume 15", [](auto& b) { PutI32(b, 76, 15); }},
         {"effects volume -1", [](auto& b) { PutI32(b, 80, -1); }},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "game/text_table.h"
@@ -15,6 +16,16 @@ using fixture::WriteBytes;
 class TextTableTest : public GameDirTest {
 protected:
     std::filesystem::path File() { return dir() / "r" / "pstr.001"; }
+    static void ExpectDamaged(const std::function<void()>& run)
+    {
+        try {
+            run();
+            ADD_FAILURE() << "no fatal error";
+        } catch (const FatalErrorException& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with("Text table .\\r\\pstr.001 is damaged!\nFile: vorn_l, Line: "))
+                << e.what();
+        }
+    }
 };
 
 TEST_F(TextTableTest, StringsAreFoundByNumberThroughTheScrambledOffsets)
@@ -66,23 +77,66 @@ TEST_F(TextTableTest, MissingOrDamagedFileIsAFatalErrorNamingIt)
         {"shorter than its stated size", [](auto& b) { b.pop_back(); }},
         {"stated size below the header", [](auto& b) { PutI32(b, 0, 7); }},
         {"more offsets than fit", [](auto& b) { PutI32(b, 4, 4); }},
-        {"offset into the offset table", [](auto& b) { PutI32(b, 8, 12 ^ 0xA5A5A5A5); }},
-        {"offset past the end", [](auto& b) { PutI32(b, 12, 21 ^ 0xA5A5A5A5); }},
-        {"last string not terminated", [](auto& b) { b.back() = 'x' ^ 0xA5; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> bytes = good;
         c.mutate(bytes);
         WriteBytes(File(), bytes);
-        try {
-            LoadTextTable(1);
-            ADD_FAILURE() << "loaded";
-        } catch (const FatalErrorException& e) {
-            EXPECT_TRUE(std::string(e.what()).starts_with("Text table .\\r\\pstr.001 is damaged!\nFile: vorn_l, Line: "))
-                << e.what();
-        }
+        ExpectDamaged([] { LoadTextTable(1); });
     }
+}
+
+TEST_F(TextTableTest, ABadStringIsAFatalErrorOnlyWhenItIsAskedFor)
+{
+    const std::vector<uint8_t> good = TextTableBytes({"a", "bc"});  // strings at 16 and 18, size 21
+    using Mutate = std::function<void(std::vector<uint8_t>&)>;
+    struct Case {
+        const char* what;
+        Mutate mutate;
+        int bad;  // the string that cannot be shown
+    } cases[] = {
+        {"offset past the end", [](auto& b) { PutI32(b, 12, 21 ^ 0xA5A5A5A5); }, 1},
+        {"offset far past the end", [](auto& b) { PutI32(b, 8, 0x7FFFFFFF ^ 0xA5A5A5A5); }, 0},
+        {"offset inside the header", [](auto& b) { PutI32(b, 8, 4 ^ 0xA5A5A5A5); }, 0},
+        {"last string not terminated", [](auto& b) { b.back() = 'x' ^ 0xA5; }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = good;
+        c.mutate(bytes);
+        WriteBytes(File(), bytes);
+        LoadTextTable(1);
+        ASSERT_EQ(TextStringCount(), 2);
+        EXPECT_STREQ(TextString(1 - c.bad), c.bad == 1 ? "a" : "bc");
+        ExpectDamaged([&] { TextString(c.bad); });
+    }
+
+    // An offset into the offset table reads the bytes there, as the original did.
+    std::vector<uint8_t> intoTable = good;
+    PutI32(intoTable, 8, 12 ^ 0xA5A5A5A5);
+    WriteBytes(File(), intoTable);
+    LoadTextTable(1);
+    EXPECT_STREQ(TextString(0), "\x12");  // the second offset, 18, up to its zero byte
+}
+
+TEST_F(TextTableTest, ManyOffsetsIntoOneLongStringLoadInLinearTime)
+{
+    // Every string starts in one long text: finding each end by scanning from
+    // its start would take count times length.
+    constexpr uint32_t kCount = 50000;
+    constexpr uint32_t kLength = 800000;
+    const uint32_t textStart = 8 + 4 * kCount;
+    std::vector<uint32_t> offsets(kCount);
+    for (uint32_t i = 0; i < kCount; ++i) offsets[i] = textStart + i;
+    std::vector<uint8_t> text(kLength, 'w');
+    text.push_back(0);
+    WriteBytes(File(), fixture::CraftedTextTableBytes(offsets, text));
+
+    LoadTextTable(1);
+    ASSERT_EQ(TextStringCount(), static_cast<int>(kCount));
+    EXPECT_EQ(std::strlen(TextString(0)), kLength);
+    EXPECT_EQ(std::strlen(TextString(kCount - 1)), kLength - (kCount - 1));
 }
 
 TEST(FormatText, ATextFromDataIsFormattedOnlyWithTheArgumentsItMatches)

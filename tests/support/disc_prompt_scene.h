@@ -5,6 +5,7 @@
 // text table and the campaigns loaded.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +18,12 @@ namespace testsupport {
 class DiscPromptScene {
 public:
     static constexpr int kDriveE = 4;
+    // The tiny campaign's mission of the second disc (M02, archive M02X).
+    static constexpr int32_t kSecondDiscMission = 0x00001;
+    // The prompt for it over a 640 x 480 screen of background colour 3, as
+    // a frame checksum (FrameChecksum).
+    static constexpr uint8_t kBackground = 3;
+    static constexpr uint32_t kShownFrameChecksum = 0x9c4295fb;
 
     DiscPromptScene();
     ~DiscPromptScene();

@@ -5,6 +5,7 @@
 #include "support/archive_writer.h"
 #include "support/campaign_writer.h"
 #include "support/font_writer.h"
+#include "support/hub_resources_writer.h"
 #include "support/sprite_res_writer.h"
 #include "support/test_fonts.h"
 
@@ -61,6 +62,12 @@ void WriteFixtureArchive(const std::filesystem::path& file, const std::string& o
     if (file.filename() == "patch.rta") archive.Add("XLATTable.001", FixtureXlatTable());
     if (file.filename() == "vorn.rta") AddCampaign(archive, BuildCampaign(TinyCampaign(0), FixtureTexts()[69]));
     if (file.filename() == "system.rta") AddDiscPromptResources(archive);
+    // The login screen's resources, the hub family of variant 999.
+    if (file.filename() == "eom.rta") {
+        HubResourceDesc login;
+        login.variant = 999;
+        AddHubResources(archive, login);
+    }
     std::filesystem::create_directories(file.parent_path());
     archive.Write(file.string());
 }

@@ -91,6 +91,17 @@ std::vector<uint8_t> TextTableBytes(const std::vector<std::string>& strings)
     return TextTableBytes(strings, kTextTableKey);
 }
 
+std::vector<uint8_t> CraftedTextTableBytes(const std::vector<uint32_t>& offsets, const std::vector<uint8_t>& text)
+{
+    std::vector<uint8_t> b(8 + 4 * offsets.size(), 0);
+    for (size_t i = 0; i < offsets.size(); ++i) PutI32(b, 8 + 4 * i, static_cast<int32_t>(offsets[i]));
+    b.insert(b.end(), text.begin(), text.end());
+    PutI32(b, 0, static_cast<int32_t>(b.size()));
+    PutI32(b, 4, static_cast<int32_t>(offsets.size()));
+    for (size_t i = 8; i < b.size(); ++i) b[i] ^= kTextTableKey;
+    return b;
+}
+
 void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes)
 {
     std::filesystem::create_directories(file.parent_path());

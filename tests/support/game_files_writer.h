@@ -53,6 +53,10 @@ int32_t GetI32(const std::vector<uint8_t>& bytes, size_t offset);
 std::vector<uint8_t> TextTableBytes(const std::vector<std::string>& strings, uint8_t key);
 // The same with the game's key.
 std::vector<uint8_t> TextTableBytes(const std::vector<std::string>& strings);
+// A text file laid out by hand: the offsets as stored (counted from the start
+// of the file), then the text bytes as given; the game's key, the stated size
+// that of the whole file.
+std::vector<uint8_t> CraftedTextTableBytes(const std::vector<uint32_t>& offsets, const std::vector<uint8_t>& text);
 
 void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& file);

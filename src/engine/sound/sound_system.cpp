@@ -660,3 +660,10 @@ void CloseSoundArchive()
 }
 
 SoundSystem* GetGameSoundSystem() { return module().game; }
+
+SoundSystem* SetGameSoundSystem(SoundSystem* system)
+{
+    SoundSystem* old = module().game;
+    module().game = system;
+    return old;
+}

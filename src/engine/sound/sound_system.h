@@ -85,3 +85,6 @@ SoundSystem* CreateSoundSystem(uint8_t* configRecord, const char* soundArchivePa
 void CloseSoundArchive();
 // The game's sound system made by CreateSoundSystem (null when none).
 SoundSystem* GetGameSoundSystem();
+// Makes another sound system (or none) the game's without handing it over:
+// the caller keeps and deletes it. Returns the previous one. For tests.
+SoundSystem* SetGameSoundSystem(SoundSystem* system);

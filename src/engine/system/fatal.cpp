@@ -31,7 +31,8 @@ FatalState& fatalState()
 
 [[noreturn]] void PrintAndExit(const char* text)
 {
-    std::printf("FATAL ERROR: %s\n", text ? text : "");
+    // The text is the game's code page; the terminal reads UTF-8.
+    std::printf("FATAL ERROR: %s\n", Cp866ToUtf8(text ? text : "").c_str());
     std::fflush(stdout);
     std::_Exit(1);
 }

@@ -1,6 +1,7 @@
 #include "engine/system/file_layer.h"
 
 #include "platform/dos_path.h"
+#include "platform/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,18 +16,9 @@ namespace {
 
 std::string Host(const char* name) { return name ? platform::HostPath(name) : std::string(); }
 
-// A directory is not a file: it opens for nothing, not even for reading.
-int OpenHost(const std::string& path, int flags)
-{
-    if (path.empty()) return -1;
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    struct stat st;
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+// Only regular files open: a directory opens for nothing, not even for
+// reading, and a named pipe or a device is refused instead of blocking.
+int OpenHost(const std::string& path, int flags) { return platform::OpenRegularFile(path, flags); }
 
 // "Normal" attributes: the file may be written again.
 void MakeWritable(const std::string& path)

@@ -57,5 +57,5 @@ public:
     void Draw(const RectXYWH& part, uint8_t* dst, int32_t pitch) override;
     void SetLevel(uint8_t newLevel, int update) override;
 
-    uint8_t level = 0;
+    uint8_t level = 255; // opaque until set
 };

@@ -71,6 +71,21 @@ TEST_F(FatalTest, FatalErrorShowsTheBoxAndEndsWithExitCodeOne)
         "FATAL ERROR: Resource/file GAME.Pal not found!\nFile: mem_res\\\\fileres, Line: 233\n$");
 }
 
+TEST_F(FatalTest, TheLineOnTheStandardOutputIsUtf8LikeTheBox)
+{
+    // "\x8f\xe0\xa8" is three Cyrillic letters in the game's code page.
+    EXPECT_EXIT(
+        {
+            ToStderr();
+            SetFatalHandler(nullptr);
+            InitSystem(0, 9, 0xFF);
+            FatalError("\x8f\xe0\xa8!", "vornmisc", 7);
+        },
+        ::testing::ExitedWithCode(1),
+        "!GPF!: \xd0\x9f\xd1\x80\xd0\xb8!\nFile: vornmisc, Line: 7\n"
+        "FATAL ERROR: \xd0\x9f\xd1\x80\xd0\xb8!\nFile: vornmisc, Line: 7\n$");
+}
+
 TEST_F(FatalTest, CleanupStepsRunInOrderBeforeTheExit)
 {
     EXPECT_EXIT(

@@ -99,6 +99,22 @@ TEST_F(FileLayerTest, OtherModesOpenAnExistingFileForReadingAndWriting)
     EXPECT_EQ(FileOpen(".\\r\\none.cfg", 1), -1);
 }
 
+TEST_F(FileLayerTest, OnlyRegularFilesOpenAndAPipeNeverBlocks)
+{
+    ASSERT_EQ(::mkfifo(dir_.Join("R/pipe").c_str(), 0600), 0);
+    dir_.MakeDir("R/adir");
+    for (const char* name : {".\\r\\pipe", ".\\r\\adir"}) {
+        SCOPED_TRACE(name);
+        for (int mode : {int{kFileRead}, 1, 2, int{kFileCreate}}) EXPECT_EQ(FileOpen(name, mode), -1) << mode;
+    }
+    EXPECT_EQ(FileOpen("/dev/null", kFileRead), -1);
+    // A regular file still reads as usual.
+    int fd = FileOpen(".\\r\\vorn.cfg", kFileRead);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(Read(fd, 4), "0123");
+    FileClose(fd);
+}
+
 TEST_F(FileLayerTest, SetSizeCutsAndExtends)
 {
     int fd = FileOpen(".\\r\\vorn.cfg", 2);

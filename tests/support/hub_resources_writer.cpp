@@ -1,0 +1,88 @@
+#include "support/hub_resources_writer.h"
+
+#include "support/color_table_writer.h"
+#include "support/sprite_res_writer.h"
+
+#include <cstdio>
+
+namespace fixture {
+
+namespace {
+
+std::string Name(const char* format, int32_t variant)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, static_cast<int>(variant));
+    return buffer;
+}
+
+std::vector<uint8_t> NameList(const std::vector<std::string>& names)
+{
+    std::vector<uint8_t> bytes;
+    for (const std::string& n : names) {
+        bytes.insert(bytes.end(), n.begin(), n.end());
+        bytes.push_back(0);
+    }
+    bytes.push_back(0);
+    return bytes;
+}
+
+} // namespace
+
+vorn::test::FontDesc HubFixtureFont()
+{
+    vorn::test::FontDesc f;
+    f.lineHeight = 8;
+    f.lineGap = 1;
+    for (int c = 0; c < 128; ++c) {
+        vorn::test::FontGlyphDesc g;
+        g.width = c == 'w' ? 10 : 5;
+        g.spacing = 1;
+        g.pixels.assign(static_cast<size_t>(g.width) * f.lineHeight, static_cast<uint8_t>(160 + c % 64));
+        g.pixels[static_cast<size_t>(g.width) + 1] = 0;
+        f.glyphs.push_back(std::move(g));
+    }
+    return f;
+}
+
+std::vector<uint8_t> HubFixturePalette()
+{
+    std::vector<uint8_t> p;
+    for (int i = 0; i < 256; ++i) {
+        p.push_back(static_cast<uint8_t>(i / 4));
+        p.push_back(static_cast<uint8_t>((i * 3) / 4 % 64));
+        p.push_back(static_cast<uint8_t>(63 - i / 4));
+    }
+    return p;
+}
+
+void AddHubResources(vorn::test::ArchiveWriter& archive, const HubResourceDesc& d)
+{
+    const int32_t v = d.variant;
+    auto localised = [&](const std::string& name) {
+        return d.localisedSuffix.empty() ? name : name + "." + d.localisedSuffix;
+    };
+    archive.Add(Name("EOM%i_Palette", v), HubFixturePalette());
+    archive.Add(Name("EOM%i_Alpha", v), testsupport::BuildColorTableResource(testsupport::GreyColorTables()));
+
+    vorn::test::SpriteFrameDesc picture;
+    picture.width = d.pictureWidth;
+    picture.height = d.pictureHeight;
+    picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
+    for (uint16_t y = 0; y < picture.height; ++y)
+        for (uint16_t x = 0; x < picture.width; ++x)
+            picture.pixels[static_cast<size_t>(y) * picture.width + x] = static_cast<uint8_t>((x + 2 * y) % 64 + 64);
+    archive.Add(localised(Name("EOM%i_Picture", v)), vorn::test::BuildSpriteResource({2, 0, {picture}}));
+    archive.Add(Name("EOM%i_Cursor", v), vorn::test::BuildSpriteResource({2, 0, {vorn::test::MakePatternFrame(12, 16, 3)}}));
+
+    std::vector<std::string> fonts;
+    for (int i = 0; i < kHubFixtureFonts; ++i) {
+        fonts.push_back(Name("EOM%i.Font", v) + std::to_string(i));
+        archive.Add(fonts.back(), vorn::test::BuildFontResource(HubFixtureFont()));
+    }
+    archive.Add(localised(Name("EOM%i_Fonts", v)), NameList(fonts));
+    for (const std::string& e : d.effects) archive.Add(e, std::vector<uint8_t>(64, 0x80));
+    archive.Add(localised(Name("EOM%i_FXSounds", v)), NameList(d.effects));
+}
+
+} // namespace fixture
