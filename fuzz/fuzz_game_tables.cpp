@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int32_t g = -1; g < 300; ++g) {
                 int32_t count = 0;
                 const int32_t* ids = GetSpeechGroup(g, &count);
-                volatile int32_t sum = 0;
-                for (int32_t i = 0; i < count; ++i) sum = sum + ids[i];
+                volatile uint32_t sum = 0;
+                for (int32_t i = 0; i < count; ++i) sum = sum + static_cast<uint32_t>(ids[i]);
                 PickSpeech(g);
             }
             break;

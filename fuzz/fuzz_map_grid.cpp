@@ -36,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t h = l.height < 64 ? l.height : 64;
     for (int32_t cy = -1; cy <= h; ++cy) {
         for (int32_t cx = -1; cx <= w; ++cx) {
-            const int32_t x = ((l.originX + cx) * 32 + 16) << 16;
-            const int32_t y = ((l.originY + cy) * 32 + 16) << 16;
+            // Cell centres, wrapping like any 16.16 position would.
+            const auto x = static_cast<int32_t>((static_cast<uint32_t>(l.originX + cx) * 32u + 16u) << 16);
+            const auto y = static_cast<int32_t>((static_cast<uint32_t>(l.originY + cy) * 32u + 16u) << 16);
             vorn::fuzz::Guarded([&] {
                 const CellLines cell = GetCellLines(2, x, y);
                 for (int32_t i = 0; i < cell.size(); ++i) vorn::fuzz::Check(GetMapLine(2, cell[i]).classMask != 0);
