@@ -217,7 +217,7 @@ int32_t LoadGameTables(int32_t missionId, PlayerSpot* spots, const MissionParams
     ReadWeaponSoundTable(LoadWholeResource("GAME.WGunsPars.FX"), "GAME.WGunsPars.FX", t.guns.size(), &t.gunFx);
     PreloadSounds(t.gunFx);
     if (g_parts.loadArmorTable) g_parts.loadArmorTable();
-    LoadSpeechTable(std::string("GAME.Speech.") + GetTextString(kTextLanguageSuffix));
+    LoadSpeechTable(std::string("GAME.Speech.") + GetTextString(kWorldTextLanguageSuffix));
     LoadSpeechGroups("GAME.SpeechGroups");
     PreloadMapSharedData(map + ".MapSharedData");
     const std::string objects = map + ".MapObjects";
