@@ -39,19 +39,6 @@ struct MissionParams {
     int32_t bestScore = 0;
 };
 
-// What a mission run leaves for the main flow, the hub and the film being
-// closed: eight 32-bit words, cleared with code 1 as a run begins.
-struct MissionResult {
-    int32_t code = 0;        // 0x10 won, 2 failed, 1 ended, 3 menu restart, 0 default mission
-    int32_t state = 0;       // the mission state word at the end
-    int32_t failingMask = 0; // the mission's failing mask
-    int32_t kills = 0;       // the local player's kills
-    int32_t score = 0;       // the local player's score (with the mission's when won)
-    int32_t steps = 0;       // simulation steps run
-    int32_t seed = 0;        // the game seed
-    int32_t spare = 0;
-};
-
 // A player's start place, from a kind-0 map record.
 struct PlayerSpot {
     int32_t x = 0; // 16.16
