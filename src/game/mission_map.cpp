@@ -243,7 +243,7 @@ void LoadMissionMap(int32_t missionId, KeptMapData& kept)
     world.objectivesMask = map.objectives.objectivesMask;
     world.failingMask = map.objectives.failingMask;
 
-    name = m + ".MapONames." + GetTextString(kTextLanguageSuffix);
+    name = m + ".MapONames." + GetTextString(kWorldTextLanguageSuffix);
     map.names = LoadWholeResource(name);
     const std::vector<size_t> offsets = ReadObjectiveNames(map.names, map.objectives.count, name);
     const char* texts = reinterpret_cast<const char*>(map.names.data());

@@ -115,7 +115,7 @@ MissionSetupState& SetupState() { return CurrentMission().Get<MissionSetupState>
 const std::string& MissionTipsTopic()
 {
     std::string& topic = SetupState().tipsTopic;
-    topic = std::string("Mission_Tips.") + GetTextString(kTextLanguageSuffix);
+    topic = std::string("Mission_Tips.") + GetTextString(kWorldTextLanguageSuffix);
     return topic;
 }
 
@@ -511,7 +511,7 @@ void ShowInGameHelp()
     MissionSetupState& s = SetupState();
     if (!s.screenLayer) return;
     char name[96];
-    std::snprintf(name, sizeof name, "InGameHelp%s.%.40s", HighRes() ? ".HR" : "", GetTextString(kTextLanguageSuffix));
+    std::snprintf(name, sizeof name, "InGameHelp%s.%.40s", HighRes() ? ".HR" : "", GetTextString(kWorldTextLanguageSuffix));
     if (!ResourcePresent(name)) return;
     const ScreenGeometry& g = GameGeometry();
     // What the resource lacks of the screen's size reads as transparent.
