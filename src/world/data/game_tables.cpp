@@ -7,6 +7,7 @@
 #include "engine/sound/sound_system.h"
 #include "engine/vss/view_services.h"
 #include "world/core/world_services.h"
+#include "world/data/map_objects.h"
 #include "world/data/speech.h"
 #include "world/data/world_resource.h"
 
@@ -172,7 +173,8 @@ int32_t BuildMapObjectsFrom(const std::vector<uint8_t>& bytes, const std::string
     vorn::ByteReader r(bytes);
     const uint32_t n = r.u32();
     if (!r.ok() || n > r.remaining() / 8) BrokenResource(__LINE__, name);
-    std::vector<uint8_t> record(kMaxMapRecordSize);
+    // Zeroed once: past its size a record shows what earlier ones left.
+    std::vector<uint8_t> record(kMaxMapRecordSize, 0);
     int32_t built = 0;
     for (uint32_t i = 0; i < n; ++i) {
         const int32_t kind = r.i32();
@@ -180,11 +182,12 @@ int32_t BuildMapObjectsFrom(const std::vector<uint8_t>& bytes, const std::string
         if (!r.ok()) BrokenResource(__LINE__, name);
         if (size > static_cast<uint32_t>(kMaxMapRecordSize)) WorldDataFatal(754, "Too big object!");
         if (!r.bytes(record.data(), size)) BrokenResource(__LINE__, name);
-        // What the record does not hold reads as 0.
-        std::memset(record.data() + size, 0, kMaxMapRecordSize - size);
-        if (g_parts.buildMapObjects &&
-            g_parts.buildMapObjects(kind, static_cast<int32_t>(size), record.data(), spots, params, -1) == 1)
-            ++built;
+        const intptr_t result =
+            g_parts.buildMapObjects
+                ? g_parts.buildMapObjects(kind, static_cast<int32_t>(size), record.data(), spots, params, -1)
+                : BuildMapObjects(kind, static_cast<int32_t>(size), MapObjectRec(record.data(), record.size()), spots,
+                                  params, kNoActivationFlags);
+        if (result == 1) ++built;
     }
     return built;
 }
@@ -223,7 +226,11 @@ int32_t LoadGameTables(int32_t missionId, PlayerSpot* spots, const MissionParams
     const std::string objects = map + ".MapObjects";
     FileResource resource;
     resource.Open(objects.c_str(), FileResource::kMemoryMode);
-    if (g_parts.clearTemplateStore) g_parts.clearTemplateStore();
+    if (g_parts.clearTemplateStore) {
+        g_parts.clearTemplateStore();
+    } else {
+        ClearMapTemplateStore();
+    }
     std::vector<uint8_t> bytes;
     if (resource.data) bytes.assign(resource.data, resource.data + resource.size);
     resource.Close(true);
@@ -235,7 +242,11 @@ int32_t LoadGameTables(int32_t missionId, PlayerSpot* spots, const MissionParams
 void FreeGameTables()
 {
     GameTables& t = CurrentGameTables();
-    if (g_parts.freeTemplateStore) g_parts.freeTemplateStore();
+    if (g_parts.freeTemplateStore) {
+        g_parts.freeTemplateStore();
+    } else {
+        ClearMapTemplateStore();
+    }
     std::vector<OWPPars>().swap(t.owpPars);
     std::vector<WeaponPars>().swap(t.objectBursts);
     std::vector<WeaponPars>().swap(t.rocketWeapons);

@@ -71,8 +71,9 @@ struct GameTables {
 };
 
 // The steps of the load that other parts of the world supply (the armour
-// table, the map-object factory and its template store); a part left null
-// is skipped and a missing factory builds nothing.
+// table); a part left null is skipped. The template store and the factory
+// parts stand in for the world's own ones (ClearMapTemplateStore,
+// BuildMapObjects) when set.
 struct GameTableParts {
     void (*loadArmorTable)() = nullptr;
     void (*freeArmorTable)() = nullptr;
@@ -106,7 +107,8 @@ struct MapSharedItem {
     uint32_t argument = 0;
 };
 std::vector<MapSharedItem> ReadMapSharedData(const std::vector<uint8_t>& bytes, const std::string& name);
-// Hands each record to the factory; the count it built.
+// Hands each record to the factory through one 16384-byte buffer; the count
+// of start places.
 int32_t BuildMapObjectsFrom(const std::vector<uint8_t>& bytes, const std::string& name, PlayerSpot* spots,
                             const MissionParams* params);
 

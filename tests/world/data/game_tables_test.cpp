@@ -33,7 +33,7 @@ TEST_F(GameTablesTest, RadiiBecomeSquaresWrappingIn32Bits)
     spec.objectsPars = {Radii(3, -4, 0x10000, 5, 6), Radii(0x8000, 0x10001, 7, 0, -1)};
     spec.rocketsPars = {Radii(10, 2, 3, 4, 5)};
     OpenTables(spec);
-    EXPECT_EQ(LoadGameTables(1, world->playerSpots, nullptr), 0) << "no factory: nothing built";
+    EXPECT_EQ(LoadGameTables(1, world->playerSpots, nullptr), 1) << "the map's one start place";
     const ObjectPars& a = ObjectParsEntry(0);
     EXPECT_EQ(a.At(0x58), 18);
     EXPECT_EQ(a.At(0x5C), 16);
@@ -196,9 +196,10 @@ TEST_F(GameTablesTest, RecordsReachTheFactoryAndTheFreeOrderHolds)
     EXPECT_EQ(world->eventCounters[3], 0u);
     FreeGameTables();
     InstallGameTableParts(previous);
+    // The record of size 0 shows what the start place before it left in the buffer.
     EXPECT_EQ(log, (std::vector<std::string>{
                        "armor", "clear store", "build 0 656 5 -1 0", "build 1 16 9 -1 0", "build 0 656 7 -1 0",
-                       "build 3 0 0 -1 0", "build 1 16384 0 -1 0", "free store, owp 1",
+                       "build 3 0 7 -1 0", "build 1 16384 0 -1 0", "free store, owp 1",
                        "free armor, guns 0, speech \"Line one\", objects 11"}));
     EXPECT_TRUE(CurrentGameTables().objectsPars.empty());
     EXPECT_STREQ(GetSpeechEntry(1), "");
