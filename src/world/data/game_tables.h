@@ -70,19 +70,14 @@ struct GameTables {
     std::vector<WeaponSoundRec> gunFx; // 6 per gun
 };
 
-// The steps of the load that other parts of the world supply (the armour
-// table); a part left null is skipped. The template store and the factory
-// parts stand in for the world's own ones (ClearMapTemplateStore,
-// BuildMapObjects) when set.
+// The steps of the load that other parts of the world supply: the armour
+// table (skipped while null) and, for tests of the loader, a stand-in for
+// BuildMapObjects (the factory of map_objects.h when null).
 struct GameTableParts {
     void (*loadArmorTable)() = nullptr;
     void (*freeArmorTable)() = nullptr;
-    // Called when "%s.MapObjects" is opened.
-    void (*clearTemplateStore)() = nullptr;
-    void (*freeTemplateStore)() = nullptr;
-    // 1 when the record was built (or kept); the count of 1s is returned.
-    int32_t (*buildMapObjects)(int32_t kind, int32_t size, uint8_t* record, PlayerSpot* spots,
-                               const MissionParams* params, int32_t argument) = nullptr;
+    intptr_t (*buildMapObjects)(int32_t kind, int32_t size, uint8_t* record, PlayerSpot* spots,
+                                const MissionParams* params, int32_t flags) = nullptr;
 };
 GameTableParts InstallGameTableParts(const GameTableParts& parts);
 
@@ -107,8 +102,7 @@ struct MapSharedItem {
     uint32_t argument = 0;
 };
 std::vector<MapSharedItem> ReadMapSharedData(const std::vector<uint8_t>& bytes, const std::string& name);
-// Hands each record to the factory through one 16384-byte buffer; the count
-// of start places.
+// Hands each record to the factory; the count it built.
 int32_t BuildMapObjectsFrom(const std::vector<uint8_t>& bytes, const std::string& name, PlayerSpot* spots,
                             const MissionParams* params);
 

@@ -1,174 +1,132 @@
-// The map's object records and the object factory. "%s.MapObjects" holds
-// records {kind, size, bytes}; BuildMapObjects turns one into a player's
-// start place, a template kept in the mission's MapTemplateStore, or a live
-// object of its kind (with an AI soul when it asks for one). Spawners,
-// trigger zones and the player soul build templates later by id.
+// The map's objects: the records of "%s.MapObjects", the object factory that
+// turns each into a start place, a stored template or a live object of its
+// kind (with an AI soul when the record asks for one), and the template
+// store from which spawners, trigger zones and the player soul build later.
 //
-// A record is kept as bytes and read and written at its offsets through a
-// MapObjectRec view of up to 16384 bytes: past its own size a record from
-// the file shows the rest of the load buffer, a stored template the store's
-// following bytes up to the bytes used; beyond, reads give 0 and writes are
-// dropped. A view of a stored template follows the store when it moves.
+// How a class plugs in: its builder (system, record, the kind's ObjectPars
+// entry or null, soul or null) goes into the table kDefaultBuilders in
+// map_objects.cpp; the AI soul's maker likewise into kDefaultSoulMaker.
+// Until a kind has a builder it builds nothing. Tests override both with
+// SetMapObjectBuilder and SetAISoulMaker.
 #pragma once
 
 #include "world/core/mission_world.h"
 
-#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class Soul;
 class VOSObject;
 class VOS_System;
 struct ObjectPars;
-struct MapTemplateStore;
 
 // Offsets of the record's words.
-namespace maprec {
-constexpr int32_t kWord0 = 0x00;
-constexpr int32_t kFlags = 0x04;        // kind 0: the ship's template id
-constexpr int32_t kX = 0x08;            // whole pixels
-constexpr int32_t kY = 0x0C;
-constexpr int32_t kHeading = 0x10;      // 0-255
-constexpr int32_t kSoulKind = 0x14;     // 1 = AI soul
-constexpr int32_t kPlayerSlot = 0x18;   // -1 = an ordinary object
-constexpr int32_t kRecordId = 0x1C;
-constexpr int32_t kStateBits = 0x20;
-constexpr int32_t kStateMask = 0x24;
-constexpr int32_t kMinPlayers = 0x28;
-constexpr int32_t kAIFlags = 0x30;
-constexpr int32_t kRespawnDelay = 0x94;
-constexpr int32_t kDropKinds = 0x98;
-constexpr int32_t kDropAmount = 0x9C;
-constexpr int32_t kParamOverrides = 0xA0; // two words
-constexpr int32_t kSoulParams = 0xA8;     // eight words
-constexpr int32_t kPartFlags = 0xC8;
-constexpr int32_t kObjectId = 0xCC;
-constexpr int32_t kStateCounter = 0xD0;
-constexpr int32_t kStateTarget = 0xD4;
-constexpr int32_t kScoreValue = 0xD8;
-constexpr int32_t kMaxHealth = 0xDC;
-constexpr int32_t kInitialHealth = 0xE0;
-constexpr int32_t kBehaviorKind = 0xE4;
-constexpr int32_t kAltitude = 0xE8;
-constexpr int32_t kOrpSource = 0xEC;
-constexpr int32_t kLockClass = 0xF0;
-constexpr int32_t kTemplateId = 0xF4;
-constexpr int32_t kHostileMask = 0xF8;
-constexpr int32_t kSideBits = 0xFC;
-constexpr int32_t kOwpBlock = 0x100;      // 120 bytes
-constexpr int32_t kOrpBlock = 0x178;      // 160 bytes
-constexpr int32_t kBehaviorData = 0x290;
-} // namespace maprec
-
-constexpr int32_t kMapRecordView = 16384;
-constexpr uint32_t kRespawnCopyBit = 0x10000;
-constexpr int32_t kRespawnTemplateBase = 0x100000;
-constexpr int32_t kNoActivationFlags = -1;
-constexpr int32_t kActivationNoSoul = 0x40000000;
-
-class MapObjectRec {
-public:
-    MapObjectRec() = default;
-    // Bytes of a load buffer, `available` of them in view (at most 16384).
-    MapObjectRec(uint8_t* bytes, size_t available);
-    // The record of the store's entry whose record starts at `offset`.
-    MapObjectRec(MapTemplateStore* store, size_t offset);
-
-    explicit operator bool() const { return store_ || bytes_; }
-    int32_t Get(int32_t offset) const;
-    void Set(int32_t offset, int32_t value);
-    void Or(int32_t offset, uint32_t bits) { Set(offset, static_cast<int32_t>(static_cast<uint32_t>(Get(offset)) | bits)); }
-    uint8_t Byte(int32_t offset) const;
-    // n bytes from the record's start, zeros beyond the view.
-    void CopyOut(uint8_t* out, size_t n) const;
-    // The bytes in view from the record's start.
-    size_t Available() const;
-
-private:
-    uint8_t* Data() const;
-    MapTemplateStore* store_ = nullptr;
-    size_t offset_ = 0;
-    uint8_t* bytes_ = nullptr;
-    size_t available_ = 0;
+enum MapRecordField : int32_t {
+    MR_FLAGS = 0x04, // for kind 0: the ship's template id
+    MR_X = 0x08,
+    MR_Y = 0x0C,
+    MR_HEADING = 0x10,
+    MR_SOUL_KIND = 0x14,
+    MR_PLAYER_SLOT = 0x18,
+    MR_RECORD_ID = 0x1C,
+    MR_STATE_BITS = 0x20,
+    MR_STATE_MASK = 0x24,
+    MR_MIN_PLAYERS = 0x28,
+    MR_AI_FLAGS = 0x30,
+    MR_RESPAWN_DELAY = 0x94,
+    MR_DROP_KINDS = 0x98,
+    MR_DROP_AMOUNT = 0x9C,
+    MR_ARMOR_OVERRIDE = 0xA0,
+    MR_ARMOR_OVERRIDE2 = 0xA4,
+    MR_SOUL_PARAMETERS = 0xA8,
+    MR_PART_FLAGS = 0xC8,
+    MR_OBJECT_ID = 0xCC,
+    MR_COUNTER_INDEX = 0xD0,
+    MR_COUNTER_TARGET = 0xD4,
+    MR_SCORE_VALUE = 0xD8,
+    MR_MAX_HEALTH = 0xDC,
+    MR_INITIAL_HEALTH = 0xE0,
+    MR_BEHAVIOUR_KIND = 0xE4,
+    MR_ALTITUDE = 0xE8,
+    MR_ORP_SOURCE = 0xEC,
+    MR_LOCK_CLASS = 0xF0,
+    MR_TEMPLATE_ID = 0xF4,
+    MR_HOSTILE_MASK = 0xF8,
+    MR_SIDE_BITS = 0xFC,
+    MR_OWP_BLOCK = 0x100,
+    MR_ORP_BLOCK = 0x178,
+    MR_BEHAVIOUR_DATA = 0x290,
 };
 
+// The kind word in front of each record.
 enum MapObjectKind : int32_t {
-    kMapStartPlace = 0,
-    kMapChopterMI24 = 1,
-    kMapTrooper = 3,
-    kMapEBoat = 5,
-    kMapGunKid = 6,
-    kMapMine = 7,
-    kMapChopterMI24CPF = 8,
-    kMapSpot = 9,
-    kMapBonus = 10,
-    kMapViper = 11,
-    kMapVorn = 13,
-    kMapBoxes = 15,
-    kMapBarrels = 16,
-    kMapChopterMI99 = 17,
-    kMapTeleport = 19,
-    kMapNest = 20,
-    kMapAutoBehavior = 21,
-    kMapChopterMI666 = 22,
-    kMapGunTurret = 23,
-    kMapRocketTurret = 24,
-    kMapKindCount = 25,
+    MAP_START_PLACE = 0,
+    MAP_MI24 = 1,
+    MAP_TROOPER = 3,
+    MAP_ESCAPE_BOAT = 5,
+    MAP_GUN_KID = 6,
+    MAP_MINE = 7,
+    MAP_MI24_CPF = 8,
+    MAP_SPOT = 9,
+    MAP_BONUS = 10,
+    MAP_VIPER = 11,
+    MAP_HERO = 13,
+    MAP_BOXES = 15,
+    MAP_BARRELS = 16,
+    MAP_MI99 = 17,
+    MAP_TELEPORT = 19,
+    MAP_SPAWNER = 20,
+    MAP_TRIGGER_ZONE = 21,
+    MAP_MI666 = 22,
+    MAP_GUN_TURRET = 23,
+    MAP_ROCKET_TURRET = 24,
+    MAP_KIND_COUNT = 25,
 };
 
-// 1 to 8, 11, 13, 17, 22, 23 and 24.
+constexpr int32_t kRespawnTemplateOffset = 0x100000;
+constexpr uint32_t kRespawnCopied = 0x10000;
+constexpr uint32_t kNoSoulActivation = 0x40000000;
+
+// A record's readable view: 16384 bytes behind the pointer.
+inline int32_t RecordWord(const uint8_t* record, int32_t offset)
+{
+    const uint8_t* p = record + offset;
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+inline void SetRecordWord(uint8_t* record, int32_t offset, int32_t value)
+{
+    const auto v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) record[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
 bool IsUnitMapKind(int32_t kind);
-// The kind's GAME.ObjectsPars entry, -1 for none.
-int32_t MapKindParsEntry(int32_t kind);
-// Whether the kind's constructor is given the record's soul.
-bool MapKindTakesSoul(int32_t kind);
 
-// The map records kept to be built later: entries {u32 kind, u32 size,
-// size bytes} back to back in a buffer of the memory pool.
+// Entries {u32 kind, u32 size, size bytes} back to back. The buffer keeps
+// 16384 zero bytes beyond its capacity, so every stored record reads as a
+// full-size view.
 struct MapTemplateStore {
-    MapTemplateStore() = default;
-    ~MapTemplateStore();
-    MapTemplateStore(const MapTemplateStore&) = delete;
-    MapTemplateStore& operator=(const MapTemplateStore&) = delete;
-
-    uint8_t* buffer = nullptr;
-    int32_t count = 0;
+    std::vector<uint8_t> buffer;
+    uint32_t count = 0;
     uint32_t used = 0;
     uint32_t capacity = 0;
 };
-
-// The current mission's store.
 MapTemplateStore& CurrentTemplateStore();
-// Frees the buffer; pointer, count, bytes used and capacity 0.
-void ClearMapTemplateStore();
+void ClearTemplateStore();
 
-// Builds one kind of object: the mission's object system, the record, the
-// kind's GAME.ObjectsPars entry (null when the kind has none or the table
-// lacks it) and the soul for the kinds that take one. Null when nothing
-// was made.
-using MapKindBuilder = VOSObject* (*)(VOS_System* system, MapObjectRec record, const ObjectPars* entry, Soul* soul);
-// Makes the AI soul of a record whose soul kind is 1; null for none.
-using MapSoulMaker = Soul* (*)(MapObjectRec record);
+using MapObjectBuilder = VOSObject* (*)(VOS_System* system, uint8_t* record, const ObjectPars* pars, Soul* soul);
+using AISoulMaker = Soul* (*)(uint8_t* record);
+// Return the previous ones.
+MapObjectBuilder SetMapObjectBuilder(int32_t kind, MapObjectBuilder builder);
+AISoulMaker SetAISoulMaker(AISoulMaker maker);
 
-struct MapFactoryParts {
-    MapKindBuilder builders[kMapKindCount] = {};
-    MapSoulMaker makeAISoul = nullptr;
-};
-// The classes of the world's kinds, as the program builds them.
-MapFactoryParts DefaultMapFactoryParts();
-// Installs other builders (tests) and returns the previous ones.
-MapFactoryParts InstallMapFactoryParts(const MapFactoryParts& parts);
-
-// The object built, 1 for a start place, or 0. Spots and params are read
-// for kind 0 only; flags are ORed into the record (-1 for none).
-intptr_t BuildMapObjects(int32_t kind, int32_t size, MapObjectRec record, PlayerSpot* spots,
+// The object built, 1 for a start place, else 0. spots and params serve
+// kind 0 only; flags -1 for none.
+intptr_t BuildMapObjects(int32_t kind, int32_t size, uint8_t* record, PlayerSpot* spots,
                          const MissionParams* params, int32_t flags);
-// Appends a copy of the record's first size bytes to the store.
-void StoreMapTemplate(int32_t kind, int32_t size, MapObjectRec record);
-// Builds the stored entries whose template id is `id` (the first only
-// unless all), with the id cleared during the build; what the last build
-// returned, 0 when none matched.
-intptr_t ActivateMapTemplates(int32_t id, int32_t all, int32_t flags);
-// The first stored record with this template id, its kind and size; an
-// empty view (outs untouched) when none.
-MapObjectRec FindMapTemplate(int32_t id, int32_t* outKind, int32_t* outSize);
+void StoreMapTemplate(int32_t kind, int32_t size, const uint8_t* record);
+// Builds the stored templates with that id (the first only unless all);
+// what the last build returned, 0 when none matched.
+intptr_t ActivateMapTemplates(int32_t templateId, int32_t all, int32_t flags);
+// The first stored record with that id, or null (outs untouched).
+uint8_t* FindMapTemplate(int32_t templateId, int32_t* kind, int32_t* size);
