@@ -123,13 +123,6 @@ MapRecord StartPlace(int32_t slot, int32_t x, int32_t y, int32_t heading, int32_
     return r;
 }
 
-MapRecord ObjectRecord(int32_t kind, int32_t x, int32_t y, size_t size)
-{
-    MapRecord r(kind, size);
-    r.Set(0x08, x).Set(0x0C, y).Set(0x18, -1);
-    return r;
-}
-
 std::vector<uint8_t> WriteMapObjects(const std::vector<MapRecord>& records)
 {
     vorn::ByteWriter w;

@@ -66,8 +66,6 @@ public:
 // A start place of a player slot at whole pixels (x, y).
 MapRecord StartPlace(int32_t slot, int32_t x, int32_t y, int32_t heading = 0, int32_t shipTemplate = 1,
                      int32_t objectId = 0);
-// An ordinary object's record (player slot -1) at whole pixels (x, y).
-MapRecord ObjectRecord(int32_t kind, int32_t x = 0, int32_t y = 0, size_t size = 0x290);
 std::vector<uint8_t> WriteMapObjects(const std::vector<MapRecord>& records);
 
 // Every resource LoadGameTables reads, small and valid.
