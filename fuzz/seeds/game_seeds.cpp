@@ -1,7 +1,9 @@
-// Seeds for the game's readers of campaign data.
+// Seeds for the readers of campaign data and the word wrap.
 #include "seeds/seeds.h"
 
 #include "support/campaign_writer.h"
+
+#include <string>
 
 namespace {
 
@@ -28,4 +30,16 @@ VORN_FUZZ_SEEDS(campaign)
     one.days.resize(1);
     one.scores.clear();
     sink.Put(1, CampaignSeed(fixture::BuildCampaign(one)));
+}
+
+VORN_FUZZ_SEEDS(text_layout)
+{
+    // width / 2, line room, pool room / 4, font; then the text.
+    auto seed = [](std::vector<uint8_t> head, const std::string& text) {
+        head.insert(head.end(), text.begin(), text.end());
+        return head;
+    };
+    sink.Put(0, seed({40, 16, 64, 0}, "Two words\nand a longer line that has to wrap somewhere"));
+    sink.Put(1, seed({2, 8, 4, 0}, "abcdefghij\t\x01z"));
+    sink.Put(2, seed({0x80, 3, 1, 1}, " \n\n "));
 }

@@ -213,16 +213,22 @@ void ResetFrameExchange(int32_t count)
     x.resendCount = count < 1 ? 1 : count;
 }
 
-void RestoreExchangePlayers()
+void SetExchangePlayers(int count, int localPlayer)
 {
     FrameExchange& x = CurrentFrameExchange();
-    x.playerCount = x.savedPlayerCount;
-    x.localPlayer = x.savedLocalPlayer;
+    x.playerCount = count < 1 ? 1 : (count > kMaxExchangePlayers ? kMaxExchangePlayers : count);
+    x.localPlayer = localPlayer >= 0 && localPlayer < x.playerCount ? localPlayer : 0;
     if (x.players.size() < static_cast<size_t>(x.playerCount)) {
         size_t had = x.players.size();
         x.players.resize(static_cast<size_t>(x.playerCount));
         for (size_t i = had; i < x.players.size(); ++i) x.players[i].area.assign(kReceiveAreaSize, 0);
     }
+}
+
+void RestoreExchangePlayers()
+{
+    FrameExchange& x = CurrentFrameExchange();
+    SetExchangePlayers(x.savedPlayerCount, x.savedLocalPlayer);
 }
 
 void MarkPlayerGone(int player)

@@ -97,6 +97,10 @@ void StartFrameExchange(const ExchangeSetup& setup);
 void StopFrameExchange();
 // Clears every wait count; the resend count becomes count (at least 1).
 void ResetFrameExchange(int32_t count);
+// A film or the one-player default mission plays with its own players
+// (count 1 to 10, local player inside it); RestoreExchangePlayers sets back
+// those StartFrameExchange set.
+void SetExchangePlayers(int count, int localPlayer);
 void RestoreExchangePlayers();
 void MarkPlayerGone(int player);
 

@@ -148,6 +148,29 @@ TEST_F(FrameExchangeStartTest, WritesTheTwoLinesOfTheTextTable)
     FreeTextTable();
 }
 
+TEST_F(FrameExchangeTest, AFilmsPlayersAreSetBackToTheStartedOnes)
+{
+    SetExchangePlayers(5, 4);
+    EXPECT_EQ(ExchangePlayerCount(), 5);
+    EXPECT_EQ(ExchangeLocalPlayer(), 4);
+    EXPECT_GE(x_.players.size(), 5u);
+    SetExchangePlayers(1, 3); // a number outside the game is player 0
+    EXPECT_EQ(ExchangeLocalPlayer(), 0);
+    RestoreExchangePlayers();
+    EXPECT_EQ(ExchangePlayerCount(), 3);
+    EXPECT_EQ(ExchangeLocalPlayer(), 0);
+}
+
+TEST_F(FrameExchangeTest, StoppingDrainsWhatWaits)
+{
+    From(1, Packet(1, {}));
+    From(2, Packet(1, {}));
+    StopFrameExchange();
+    EXPECT_EQ(net_.InFlight(), 0u);
+    EXPECT_TRUE(ExchangeLocalMode());
+    StopFrameExchange(); // twice: nothing
+}
+
 TEST_F(FrameExchangeTest, APacketOfTheCurrentFrameFillsItsSlotOnce)
 {
     Send(5);

@@ -5,7 +5,6 @@
 #include "game/frame_exchange.h"
 #include "platform/udp/udp_carrier.h"
 #include "support/exchange_rig.h"
-#include "support/fatal_expect.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

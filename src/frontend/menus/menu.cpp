@@ -229,7 +229,7 @@ int Menu::HandleKey(int32_t key)
     if (key == -1) return 0;
     for (int32_t i = 0; i < count_; ++i) {
         if (records_[i].hotKey != key) continue;
-        if (!current) return 1; // nothing is selectable
+        if (!current) return 0; // nothing is selectable: hot-keys do nothing
         if (fields_[static_cast<size_t>(i)]->IsStatic()) {
             DoAction(MACT_ACTIVATE);
             return 1;
