@@ -56,15 +56,17 @@ std::string ParseGunDescription(const uint8_t* data, size_t size, uint32_t cells
 
 GunsPainter::GunsPainter(SattView* newView, PhysBody* newBody, const MatrixPainter_PD* newUnitPainter,
                          const char* name, int32_t newPriority)
-    : Painter(newView), body(newBody), view(newView), unitPainter(newUnitPainter), priority(newPriority),
+    : Painter(nullptr), body(newBody), view(newView), unitPainter(newUnitPainter), priority(newPriority),
       descriptionName(name ? name : "")
 {
+    // Queued once the description is known to be whole.
     const std::vector<uint8_t> bytes = LoadWholeResource(descriptionName);
     description = std::make_unique<GunDescription>();
     const std::string fault = ParseGunDescription(bytes.data(), bytes.size(), UnitCells(), description.get());
     if (!fault.empty()) WorldDataFatal(__LINE__, "Broken gun description %s: %s!", descriptionName.c_str(), fault.c_str());
     guns = description->guns;
     positions = description->positions;
+    if (newView) newView->AddPainter(this);
 }
 
 uint32_t GunsPainter::UnitCells() const
