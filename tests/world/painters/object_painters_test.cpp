@@ -4,7 +4,7 @@
 #include "world/painters/object_painters.h"
 
 #include "engine/vss/game_patterns.h"
-#include "painter_scene.h"
+#include "support/painter_scene.h"
 #include "world/core/phys_body.h"
 #include "world/painters/painter_support.h"
 

@@ -6,7 +6,7 @@
 #include "engine/vos/geometry.h"
 #include "engine/vss/font.h"
 #include "engine/vss/text_pattern.h"
-#include "painter_scene.h"
+#include "support/painter_scene.h"
 #include "support/fatal_expect.h"
 #include "support/gun_description_writer.h"
 #include "support/test_fonts.h"

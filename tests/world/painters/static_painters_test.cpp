@@ -4,7 +4,7 @@
 #include "world/painters/static_painters.h"
 
 #include "engine/vos/geometry.h"
-#include "painter_scene.h"
+#include "support/painter_scene.h"
 #include "world/painters/vbirth.h"
 
 #include <gtest/gtest.h>
