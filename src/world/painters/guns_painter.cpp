@@ -195,7 +195,7 @@ intptr_t GunsPainter::HandleMessage(int32_t code, intptr_t)
 void GunsPainter::OnRemove()
 {
     for (int32_t i = 0; i < guns; ++i) {
-        DropSprite(view->screenLayer, sprites[i]);
+        DropSprite(sprites[i]);
         if (pictures[i]) {
             pictures[i]->Close();
             delete pictures[i];

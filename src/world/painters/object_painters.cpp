@@ -13,32 +13,7 @@
 
 namespace {
 
-constexpr int32_t kShadowLevel = 0x30;
 constexpr int32_t kHiddenPlace = -4096;
-
-// The picture, its sprite on the screen layer at the priority and, with the
-// shadow flag, the shadow bound to the picture with its sprite one priority
-// below, behind the sprites of that priority.
-void OpenUnitPicture(SattView* view, Runtime_P_Pattern& picture, const char* name, int32_t priority,
-                     int32_t shadowFlag, Slave_PS_Pattern& shadowPattern, CSprite** sprite, CSprite** shadowSprite)
-{
-    picture.Open(name);
-    *sprite = MakePainterSprite(&picture, true);
-    view->screenLayer->AddSprite(priority, *sprite);
-    if (shadowFlag) {
-        shadowPattern.Bind(&picture, kShadowLevel);
-        *shadowSprite = MakePainterSprite(&shadowPattern, true);
-        view->screenLayer->AddSpriteBehind(priority - 1, *shadowSprite);
-    }
-}
-
-void CloseUnitPicture(SattView* view, Runtime_P_Pattern& picture, CSprite** sprite, CSprite** shadowSprite)
-{
-    DropSprite(view->screenLayer, *shadowSprite);
-    DropSprite(view->screenLayer, *sprite);
-    picture.shadow = nullptr;
-    picture.Close();
-}
 
 void PlaceShadow(const SattView* view, const PhysBody* body, Fixed shadowX, Fixed shadowY, CSprite* shadowSprite)
 {
@@ -169,16 +144,15 @@ uint32_t MatrixPainter_PD::ChooseFrame()
 MatrixPainter_OS::MatrixPainter_OS(SattView* newView, PhysBody* newBody, const FrameMatrix* newMatrix,
                                    uint32_t newMarkerKind, int32_t markerFlag, const char* pictureName,
                                    int32_t newPriority, int32_t newShadowFlag, Fixed newAltitude)
-    : MatrixPainter_PD(newView, newBody, newMatrix, newMarkerKind, markerFlag), priority(newPriority),
-      shadowFlag(newShadowFlag), altitude(newAltitude)
+    : MatrixPainter_PD(newView, newBody, newMatrix, newMarkerKind, markerFlag),
+      ShadowedPicture(newShadowFlag, newAltitude), priority(newPriority)
 {
     CopyPainterName(name, sizeof name, pictureName);
-    ShadowOffsetOf(altitude, &shadowX, &shadowY);
 }
 
 void MatrixPainter_OS::OnInsert()
 {
-    OpenUnitPicture(view, picture, name, priority, shadowFlag, shadowPattern, &sprite, &shadowSprite);
+    ShowOn(view->screenLayer, name, priority);
     wantedPriority = priority;
     appliedPriority = priority;
     ObjectPainter::OnInsert();
@@ -186,7 +160,7 @@ void MatrixPainter_OS::OnInsert()
 
 void MatrixPainter_OS::OnRemove()
 {
-    CloseUnitPicture(view, picture, &sprite, &shadowSprite);
+    Hide();
     ObjectPainter::OnRemove();
 }
 
@@ -199,9 +173,7 @@ intptr_t MatrixPainter_OS::HandleMessage(int32_t code, intptr_t)
 
 void MatrixPainter_OS::SetAltitude(Fixed newAltitude)
 {
-    if (newAltitude == altitude) return;
-    altitude = newAltitude;
-    ShadowOffsetOf(altitude, &shadowX, &shadowY);
+    if (newAltitude != altitude) TakeAltitude(newAltitude);
 }
 
 void MatrixPainter_OS::SetPriority(int32_t newPriority) { wantedPriority = newPriority; }
@@ -225,22 +197,21 @@ StillPainter_OS::StillPainter_OS(SattView* newView, PhysBody* newBody, const Phy
                                  uint32_t newMarkerKind, int32_t markerFlag, Fixed newLow, Fixed newHigh,
                                  const char* pictureName, int32_t newPriority, int32_t newShadowFlag,
                                  Fixed newAltitude)
-    : ObjectPainter(newView, newBody, newMarkerKind, markerFlag), stateBody(newStateBody), low(newLow),
-      high(newHigh), priority(newPriority), shadowFlag(newShadowFlag), altitude(newAltitude)
+    : ObjectPainter(newView, newBody, newMarkerKind, markerFlag), ShadowedPicture(newShadowFlag, newAltitude),
+      stateBody(newStateBody), low(newLow), high(newHigh), priority(newPriority)
 {
     CopyPainterName(name, sizeof name, pictureName);
-    ShadowOffsetOf(altitude, &shadowX, &shadowY);
 }
 
 void StillPainter_OS::OnInsert()
 {
-    OpenUnitPicture(view, picture, name, priority, shadowFlag, shadowPattern, &sprite, &shadowSprite);
+    ShowOn(view->screenLayer, name, priority);
     ObjectPainter::OnInsert();
 }
 
 void StillPainter_OS::OnRemove()
 {
-    CloseUnitPicture(view, picture, &sprite, &shadowSprite);
+    Hide();
     ObjectPainter::OnRemove();
 }
 

@@ -69,7 +69,7 @@ public:
     uint32_t cell = 0;
 };
 
-class MatrixPainter_OS : public MatrixPainter_PD {
+class MatrixPainter_OS : public MatrixPainter_PD, public ShadowedPicture {
 public:
     MatrixPainter_OS(SattView* view, PhysBody* body, const FrameMatrix* matrix, uint32_t markerKind,
                      int32_t markerFlag, const char* pictureName, int32_t priority, int32_t shadowFlag,
@@ -86,19 +86,11 @@ public:
 
     char name[35] = {};
     int32_t priority = 0;
-    Runtime_P_Pattern picture;
-    CSprite* sprite = nullptr;
-    Slave_PS_Pattern shadowPattern;
-    CSprite* shadowSprite = nullptr;
-    int32_t shadowFlag = 0;
-    Fixed shadowX = 0;
-    Fixed shadowY = 0;
-    Fixed altitude = 0;
     int32_t wantedPriority = 0;
     int32_t appliedPriority = 0;
 };
 
-class StillPainter_OS : public ObjectPainter {
+class StillPainter_OS : public ObjectPainter, public ShadowedPicture {
 public:
     StillPainter_OS(SattView* view, PhysBody* body, const PhysBody* stateBody, uint32_t markerKind,
                     int32_t markerFlag, Fixed low, Fixed high, const char* pictureName, int32_t priority,
@@ -118,12 +110,4 @@ public:
     Fixed high = 0;
     char name[35] = {};
     int32_t priority = 0;
-    Runtime_P_Pattern picture;
-    CSprite* sprite = nullptr;
-    Slave_PS_Pattern shadowPattern;
-    CSprite* shadowSprite = nullptr;
-    int32_t shadowFlag = 0;
-    Fixed shadowX = 0;
-    Fixed shadowY = 0;
-    Fixed altitude = 0;
 };

@@ -102,7 +102,7 @@ void TextPainter::Paint()
 
 void TextPainter::OnRemove()
 {
-    DropSprite(view->screenLayer, sprite);
+    DropSprite(sprite);
     delete textPicture;
     textPicture = nullptr;
 }
@@ -176,7 +176,7 @@ void LifeBarPainter::Paint()
     sprite->MoveTo(sx, sy - lift, 0);
 }
 
-void LifeBarPainter::OnRemove() { DropSprite(view->screenLayer, sprite); }
+void LifeBarPainter::OnRemove() { DropSprite(sprite); }
 
 // SpritePainter
 
@@ -227,8 +227,8 @@ void SpritePainter::Paint()
 
 void SpritePainter::OnRemove()
 {
-    DropSprite(view->screenLayer, shadowSprite);
-    DropSprite(view->screenLayer, sprite);
+    DropSprite(shadowSprite);
+    DropSprite(sprite);
     picture.shadow = nullptr;
     picture.Close();
 }
@@ -323,8 +323,8 @@ void BonusPainter::Paint()
 
 void BonusPainter::OnRemove()
 {
-    DropSprite(view->screenLayer, shadowSprite);
-    DropSprite(view->screenLayer, sprite);
+    DropSprite(shadowSprite);
+    DropSprite(sprite);
     picture.shadow = nullptr;
     picture.Close();
     if (marker != -1) {

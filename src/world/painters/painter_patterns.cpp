@@ -2,6 +2,9 @@
 
 #include "engine/vss/blitters.h"
 #include "engine/vss/spr_pattern_part.h"
+#include "engine/vss/sprite.h"
+#include "engine/vss/vss_system.h"
+#include "world/painters/painter_support.h"
 
 void Slave_PS_Pattern::Bind(Runtime_P_Pattern* newMaster, uint8_t newLevel)
 {
@@ -45,4 +48,38 @@ void Runtime_PA_Pattern::SetLevel(uint8_t newLevel)
 {
     level = newLevel;
     UpdateSprites();
+}
+
+// ShadowedPicture
+
+ShadowedPicture::ShadowedPicture(int32_t newShadowFlag, Fixed newAltitude)
+    : shadowFlag(newShadowFlag), altitude(newAltitude)
+{
+    ShadowOffsetOf(altitude, &shadowX, &shadowY);
+}
+
+void ShadowedPicture::TakeAltitude(Fixed newAltitude)
+{
+    altitude = newAltitude;
+    ShadowOffsetOf(altitude, &shadowX, &shadowY);
+}
+
+void ShadowedPicture::ShowOn(VSS_System* layer, const char* name, int32_t priority)
+{
+    picture.Open(name);
+    sprite = MakePainterSprite(&picture, true);
+    layer->AddSprite(priority, sprite);
+    if (shadowFlag) {
+        shadowPattern.Bind(&picture, 0x30);
+        shadowSprite = MakePainterSprite(&shadowPattern, true);
+        layer->AddSpriteBehind(priority - 1, shadowSprite);
+    }
+}
+
+void ShadowedPicture::Hide()
+{
+    DropSprite(shadowSprite);
+    DropSprite(sprite);
+    picture.shadow = nullptr;
+    picture.Close();
 }

@@ -4,9 +4,13 @@
 // (Runtime_PA_Pattern), drawn at a level byte.
 #pragma once
 
+#include "common/fixed.h"
 #include "engine/vss/runtime_p_pattern.h"
 
 #include <cstdint>
+
+class CSprite;
+class VSS_System;
 
 class Slave_PS_Pattern : public VSS_Pattern {
 public:
@@ -34,4 +38,25 @@ public:
     void SetLevel(uint8_t newLevel);
 
     uint8_t level = 0x80;
+};
+
+// A painter's run-time picture with its sprite and, with the shadow flag, the
+// shadow bound to it, shown one priority below and behind the sprites of
+// that priority, displaced by the altitude as ShadowOffsetOf gives.
+struct ShadowedPicture {
+    ShadowedPicture(int32_t shadowFlag, Fixed altitude);
+    // Opens the picture and adds the sprites to the layer.
+    void ShowOn(VSS_System* layer, const char* name, int32_t priority);
+    // Removes and deletes the sprites and closes the picture.
+    void Hide();
+    void TakeAltitude(Fixed newAltitude);
+
+    Runtime_P_Pattern picture;
+    CSprite* sprite = nullptr;
+    Slave_PS_Pattern shadowPattern;
+    CSprite* shadowSprite = nullptr;
+    int32_t shadowFlag = 0;
+    Fixed shadowX = 0;
+    Fixed shadowY = 0;
+    Fixed altitude = 0;
 };

@@ -38,13 +38,11 @@ void SetSpriteVisible(CSprite* sprite, bool visible)
     }
 }
 
-void DropSprite(VSS_System* layer, CSprite*& sprite)
+void DropSprite(CSprite*& sprite)
 {
     if (!sprite) return;
     if (sprite->owner) {
         sprite->owner->RemoveSprite(sprite, 1);
-    } else if (layer) {
-        layer->RemoveSprite(sprite, 1);
     } else {
         delete sprite;
     }

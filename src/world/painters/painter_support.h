@@ -21,7 +21,7 @@ CSprite* MakePainterSprite(VSS_Pattern* pattern, bool show);
 // Shows or hides the sprite only when that changes its visibility.
 void SetSpriteVisible(CSprite* sprite, bool visible);
 // Removes the sprite from its system and deletes it (null: nothing).
-void DropSprite(VSS_System* layer, CSprite*& sprite);
+void DropSprite(CSprite*& sprite);
 
 // The rounded screen pixel of a world point (16.16) on the view's rotated
 // screen.

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint8_t kShadowLevel = 0x30;
 constexpr int32_t kStampPriority = 0x100;
 constexpr int32_t kHoldFactor = 8;
 constexpr int32_t kStampAngleBase = 64;
@@ -147,7 +146,7 @@ void StaticPainter::StampOnGround()
 
 void StaticPainter::OnRemove()
 {
-    DropSprite(view->screenLayer, sprite);
+    DropSprite(sprite);
     Picture().Close();
 }
 
@@ -192,26 +191,18 @@ void StaticPainterA::Paint()
 StaticPainterI::StaticPainterI(SattView* newView, const char* pictureName, int32_t newPriority, Fixed newX,
                                Fixed newY, int32_t newHeading, int32_t loop, uint32_t period, int32_t hold,
                                int32_t newShadowFlag, Fixed newAltitude)
-    : Painter(newView), priority(newPriority), view(newView), x(newX), y(newY), heading(newHeading),
-      shadowFlag(newShadowFlag), altitude(newAltitude)
+    : Painter(newView), ShadowedPicture(newShadowFlag, newAltitude), priority(newPriority), view(newView), x(newX),
+      y(newY), heading(newHeading)
 {
     CopyPainterName(name, sizeof name, pictureName);
     clock.period = period;
     clock.hold = WrapMul(hold, kHoldFactor);
     clock.loop = loop;
-    ShadowOffsetOf(altitude, &shadowX, &shadowY);
 }
 
 void StaticPainterI::OnInsert()
 {
-    picture.Open(name);
-    sprite = MakePainterSprite(&picture, true);
-    view->worldLayer->AddSprite(priority, sprite);
-    if (shadowFlag) {
-        shadowPattern.Bind(&picture, kShadowLevel);
-        shadowSprite = MakePainterSprite(&shadowPattern, true);
-        view->worldLayer->AddSpriteBehind(priority - 1, shadowSprite);
-    }
+    ShowOn(view->worldLayer, name, priority);
     clock.wait = clock.period;
     clock.frame = 0;
     clock.lastClock = FrameCounter();
@@ -241,13 +232,7 @@ void StaticPainterI::StampOnGround()
     Remove();
 }
 
-void StaticPainterI::OnRemove()
-{
-    DropSprite(view->worldLayer, shadowSprite);
-    DropSprite(view->worldLayer, sprite);
-    picture.shadow = nullptr;
-    picture.Close();
-}
+void StaticPainterI::OnRemove() { Hide(); }
 
 intptr_t StaticPainterI::HandleMessage(int32_t code, intptr_t)
 {
@@ -301,7 +286,7 @@ void StaticSMPainter::Paint()
 
 void StaticSMPainter::OnRemove()
 {
-    DropSprite(view->worldLayer, sprite);
+    DropSprite(sprite);
     FreePixels();
     picture.reset();
 }

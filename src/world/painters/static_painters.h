@@ -95,7 +95,7 @@ protected:
     void ApplyLevel(bool includeOpaque) override;
 };
 
-class StaticPainterI : public Painter {
+class StaticPainterI : public Painter, public ShadowedPicture {
 public:
     StaticPainterI(SattView* view, const char* pictureName, int32_t priority, Fixed x, Fixed y, int32_t heading,
                    int32_t loop, uint32_t period, int32_t hold, int32_t shadowFlag, Fixed altitude);
@@ -114,14 +114,6 @@ public:
     Fixed y = 0;
     int32_t heading = 0;
     StaticClock clock;
-    Runtime_P_Pattern picture;
-    CSprite* sprite = nullptr;
-    Slave_PS_Pattern shadowPattern;
-    CSprite* shadowSprite = nullptr;
-    int32_t shadowFlag = 0;
-    Fixed shadowX = 0;
-    Fixed shadowY = 0;
-    Fixed altitude = 0;
 };
 
 class StaticSMPainter : public Painter {
