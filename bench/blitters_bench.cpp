@@ -85,4 +85,5 @@ void BM_BlitTranslucent(benchmark::State& state)
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_BlitOpaque);
 BENCHMARK(BM_BlitTransparent);
-BENCHMARK(BM_BlitTranslucent)->Arg(128)->Arg(0xFE)->Arg(0xFF);
+// Every level that blends, and the two that return early into other blits.
+BENCHMARK(BM_BlitTranslucent)->Arg(1)->Arg(64)->Arg(128)->Arg(192)->Arg(253)->Arg(0xFE)->Arg(0xFF);

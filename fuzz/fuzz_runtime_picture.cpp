@@ -30,6 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MemFree(block);
         return 0;
     }
+    // Small pictures only: the tables and renders of large ones take so long
+    // that the fuzzer would try a few inputs a second.
+    if (uint64_t{picture.width} * picture.height > (1u << 14)) {
+        FreeRuntimePicture(&picture);
+        return 0;
+    }
     std::vector<uint8_t> out;
     for (Fixed scale : {0x10000, 0x8000}) {
         BuildPictureTables(&picture, EffectiveScale(picture.baseScaleX, scale), EffectiveScale(picture.baseScaleY, scale));
@@ -39,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                    EffectiveScale(picture.baseScaleX, scale),
                                                    EffectiveScale(picture.baseScaleY, scale));
                 const size_t area = static_cast<size_t>(box.width) * static_cast<size_t>(box.height);
-                if (area > (1u << 22)) continue;
+                if (area > (1u << 16)) continue;
                 out.assign(area, 0);
                 RenderRuntimeFrame(&picture, frame, angle, box, static_cast<Fixed>((picture.width >> 1) << 16),
                                    static_cast<Fixed>((picture.height >> 1) << 16), out.data());

@@ -244,6 +244,11 @@ CirclePattern::CirclePattern(const char* resourceName, uint8_t lineColour)
     // the clean buffer (only what lies on it).
     const SpriteFrameHeader h = face.CheckedFrame(0);
     const int32_t fw = h.width, fh = h.height;
+    // A face larger than the largest dial is broken (and would ask for up to
+    // 4 GB to be unpacked into).
+    constexpr uint64_t kLargestFace = uint64_t{kMaxDialSide} * kMaxDialSide;
+    if (uint64_t{h.unpackedSize} > kLargestFace || uint64_t(fw) * uint64_t(fh) > kLargestFace)
+        ResourceFatal(kSurfPatModule, __LINE__, "Broken dial %s!", name);
     std::vector<uint8_t> picture(std::max<size_t>(size_t(fw) * fh, h.unpackedSize));
     if (!picture.empty()) {
         RleResult ok = UnpackRleFrame(face.FrameData(0), picture.data(), picture.size(), h, 0);

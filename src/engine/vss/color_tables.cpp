@@ -40,6 +40,7 @@ void InitColorTables()
     }
     FillIdentity(g_tables.scale);
     FillIdentity(g_tables.mix);
+    ++g_tables.generation;
     SetFatalCleanupHook(FatalCleanupStep::ColorTables, FreeColorTables);
 }
 
@@ -54,6 +55,7 @@ void SetColorTables(const uint8_t* block)
         for (int c = 0; c < 256; ++c) g_tables.scale[(row << 8) | c] = static_cast<uint8_t>(c);
     // A source contribution of 0 leaves the scaled destination.
     for (int a = 0; a < 256; ++a) g_tables.mix[a << 8] = static_cast<uint8_t>(a);
+    ++g_tables.generation;
 }
 
 void LoadColorTablesBytes(const char* name, const uint8_t* data, size_t size)
@@ -77,6 +79,8 @@ void LoadColorTables(const char* name)
 void FreeColorTables()
 {
     if (g_tables.block) MemFree(g_tables.block);
+    const uint32_t generation = g_tables.generation + 1;
     g_tables = ColorTablesState{};
+    g_tables.generation = generation;
     SetFatalCleanupHook(FatalCleanupStep::ColorTables, nullptr);
 }

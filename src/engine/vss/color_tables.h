@@ -12,10 +12,14 @@
 constexpr size_t kColorTableScaleBytes = 32 * 256;
 constexpr size_t kColorTableBytes = kColorTableScaleBytes + 256 * 256; // 73,728
 
+// The tables are written only by the functions below; each of them counts
+// the generation up, so that what the blitters derive from the tables (their
+// per-level blend tables) is made again after a change.
 struct ColorTablesState {
     void* block = nullptr;     // the 256 KB block from MemAlloc
     uint8_t* scale = nullptr;  // Scale[L][c] = scale[L << 8 | c]
     uint8_t* mix = nullptr;    // Mix[a][b] = mix[a << 8 | b]
+    uint32_t generation = 0;   // counts every change of the tables
 };
 ColorTablesState& GetColorTablesState();
 

@@ -26,6 +26,14 @@ struct CameraPosition {
 class SattView : public ViewContext {
 public:
     explicit SattView(void* ownerData = nullptr, int32_t capacity = 256) : ViewContext(ownerData, capacity) {}
+    // Ends the linked painters while the view is whole, so their OnRemove
+    // may still reach the layers through it.
+    ~SattView() override
+    {
+        FlushRemovals();
+        for (Painter* painter = First(); painter; painter = painter->next) painter->Remove();
+        FlushRemovals();
+    }
 
     VSS_System* screenLayer = nullptr; // placed in screen pixels
     VSS_System* worldLayer = nullptr;  // placed in world pixels, drawn turned

@@ -31,9 +31,10 @@ vorn::ByteReader TableReader(const std::vector<uint8_t>& bytes, const char* name
     return r;
 }
 
-void ReadObjectPars(const char* name, std::vector<ObjectPars>* out)
+} // namespace
+
+void ReadObjectParsTable(const std::vector<uint8_t>& bytes, const char* name, std::vector<ObjectPars>* out)
 {
-    const std::vector<uint8_t> bytes = LoadWholeResource(name);
     uint32_t n = 0;
     vorn::ByteReader r = TableReader(bytes, name, 160, &n);
     out->assign(n, ObjectPars{});
@@ -46,9 +47,8 @@ void ReadObjectPars(const char* name, std::vector<ObjectPars>* out)
     }
 }
 
-void ReadOWPPars(const char* name, std::vector<OWPPars>* out)
+void ReadOWPParsTable(const std::vector<uint8_t>& bytes, const char* name, std::vector<OWPPars>* out)
 {
-    const std::vector<uint8_t> bytes = LoadWholeResource(name);
     uint32_t n = 0;
     vorn::ByteReader r = TableReader(bytes, name, 120, &n);
     out->assign(n, OWPPars{});
@@ -56,9 +56,8 @@ void ReadOWPPars(const char* name, std::vector<OWPPars>* out)
         for (int32_t& w : p.words) w = r.i32();
 }
 
-void ReadWeaponPars(const char* name, std::vector<WeaponPars>* out)
+void ReadWeaponParsTable(const std::vector<uint8_t>& bytes, const char* name, std::vector<WeaponPars>* out)
 {
-    const std::vector<uint8_t> bytes = LoadWholeResource(name);
     uint32_t n = 0;
     vorn::ByteReader r = TableReader(bytes, name, 72, &n);
     out->assign(n, WeaponPars{});
@@ -93,9 +92,9 @@ void Preload(int32_t type, const char* name, uint32_t argument)
 
 // Exactly 6 x weapons packed records: a name of at most 31 characters with
 // its terminator, then the words a and b.
-void ReadWeaponSounds(const char* name, size_t weapons, std::vector<WeaponSoundRec>* out)
+void ReadWeaponSoundTable(const std::vector<uint8_t>& bytes, const char* name, size_t weapons,
+                          std::vector<WeaponSoundRec>* out)
 {
-    const std::vector<uint8_t> bytes = LoadWholeResource(name);
     vorn::ByteReader r(bytes);
     out->assign(weapons * kSoundsPerWeapon, WeaponSoundRec{});
     for (WeaponSoundRec& rec : *out) {
@@ -111,27 +110,28 @@ void ReadWeaponSounds(const char* name, size_t weapons, std::vector<WeaponSoundR
         if (!r.ok()) BrokenResource(__LINE__, name);
     }
     if (r.remaining() != 0) BrokenResource(__LINE__, name);
-    if (DigitalSound()) {
-        for (const WeaponSoundRec& rec : *out)
-            if (rec.name[0]) Preload(static_cast<int32_t>(SharedTypeId::LockedFile), rec.name, 0);
-    }
 }
 
-void PreloadMapSharedData(const std::string& name)
+namespace {
+
+void PreloadSounds(const std::vector<WeaponSoundRec>& records)
 {
-    const std::vector<uint8_t> bytes = LoadWholeResource(name);
+    if (!DigitalSound()) return;
+    for (const WeaponSoundRec& rec : records)
+        if (rec.name[0]) Preload(static_cast<int32_t>(SharedTypeId::LockedFile), rec.name, 0);
+}
+
+} // namespace
+
+std::vector<MapSharedItem> ReadMapSharedData(const std::vector<uint8_t>& bytes, const std::string& name)
+{
     vorn::ByteReader r(bytes);
     const uint32_t n = r.u32();
     if (!r.ok() || n > r.remaining() / 13) BrokenResource(__LINE__, name);
-    struct Item {
-        int32_t type;
-        std::string name;
-        uint32_t argument;
-    };
-    std::vector<Item> items;
+    std::vector<MapSharedItem> items;
     items.reserve(n);
     for (uint32_t i = 0; i < n; ++i) {
-        Item item;
+        MapSharedItem item;
         item.type = r.i32();
         const uint32_t length = r.u32();
         if (!r.ok() || length < 1 || length > 40 || !r.has(length)) BrokenResource(__LINE__, name);
@@ -144,8 +144,16 @@ void PreloadMapSharedData(const std::string& name)
         if (!r.ok()) BrokenResource(__LINE__, name);
         items.push_back(std::move(item));
     }
+    return items;
+}
+
+namespace {
+
+void PreloadMapSharedData(const std::string& name)
+{
+    const std::vector<MapSharedItem> items = ReadMapSharedData(LoadWholeResource(name), name);
     const bool digital = DigitalSound();
-    for (const Item& item : items) {
+    for (const MapSharedItem& item : items) {
         if (item.type == static_cast<int32_t>(SharedTypeId::RTimeP)) {
             Preload(item.type, item.name.c_str(), HighResolutionFlag());
         } else if (item.type == 35) {
@@ -156,15 +164,11 @@ void PreloadMapSharedData(const std::string& name)
     }
 }
 
-int32_t BuildMapObjectsFrom(const std::string& name, PlayerSpot* spots, const MissionParams* params)
-{
-    FileResource resource;
-    resource.Open(name.c_str(), FileResource::kMemoryMode);
-    if (g_parts.clearTemplateStore) g_parts.clearTemplateStore();
-    std::vector<uint8_t> bytes;
-    if (resource.data) bytes.assign(resource.data, resource.data + resource.size);
-    resource.Close(true);
+} // namespace
 
+int32_t BuildMapObjectsFrom(const std::vector<uint8_t>& bytes, const std::string& name, PlayerSpot* spots,
+                            const MissionParams* params)
+{
     vorn::ByteReader r(bytes);
     const uint32_t n = r.u32();
     if (!r.ok() || n > r.remaining() / 8) BrokenResource(__LINE__, name);
@@ -185,8 +189,6 @@ int32_t BuildMapObjectsFrom(const std::string& name, PlayerSpot* spots, const Mi
     return built;
 }
 
-} // namespace
-
 GameTableParts InstallGameTableParts(const GameTableParts& parts)
 {
     GameTableParts previous = g_parts;
@@ -203,19 +205,29 @@ int32_t LoadGameTables(int32_t missionId, PlayerSpot* spots, const MissionParams
     const std::string map = GetMissionMapName(missionId);
     GameTables& t = CurrentGameTables();
 
-    ReadObjectPars("GAME.ObjectsPars", &t.objectsPars);
-    ReadOWPPars("GAME.ObjectsOWPPars", &t.owpPars);
-    ReadObjectPars("GAME.RocketsPars", &t.rocketsPars);
-    ReadWeaponPars("GAME.WObjectsBursts", &t.objectBursts);
-    ReadWeaponPars("GAME.WRocketsPars", &t.rocketWeapons);
-    ReadWeaponSounds("GAME.WRocketsPars.FX", t.rocketWeapons.size(), &t.rocketFx);
-    ReadWeaponPars("GAME.WGunsPars", &t.guns);
-    ReadWeaponSounds("GAME.WGunsPars.FX", t.guns.size(), &t.gunFx);
+    ReadObjectParsTable(LoadWholeResource("GAME.ObjectsPars"), "GAME.ObjectsPars", &t.objectsPars);
+    ReadOWPParsTable(LoadWholeResource("GAME.ObjectsOWPPars"), "GAME.ObjectsOWPPars", &t.owpPars);
+    ReadObjectParsTable(LoadWholeResource("GAME.RocketsPars"), "GAME.RocketsPars", &t.rocketsPars);
+    ReadWeaponParsTable(LoadWholeResource("GAME.WObjectsBursts"), "GAME.WObjectsBursts", &t.objectBursts);
+    ReadWeaponParsTable(LoadWholeResource("GAME.WRocketsPars"), "GAME.WRocketsPars", &t.rocketWeapons);
+    ReadWeaponSoundTable(LoadWholeResource("GAME.WRocketsPars.FX"), "GAME.WRocketsPars.FX", t.rocketWeapons.size(),
+                         &t.rocketFx);
+    PreloadSounds(t.rocketFx);
+    ReadWeaponParsTable(LoadWholeResource("GAME.WGunsPars"), "GAME.WGunsPars", &t.guns);
+    ReadWeaponSoundTable(LoadWholeResource("GAME.WGunsPars.FX"), "GAME.WGunsPars.FX", t.guns.size(), &t.gunFx);
+    PreloadSounds(t.gunFx);
     if (g_parts.loadArmorTable) g_parts.loadArmorTable();
-    LoadSpeechTable(std::string("GAME.Speech.") + GetTextString(kTextLanguageSuffix));
+    LoadSpeechTable(std::string("GAME.Speech.") + GetTextString(kWorldTextLanguageSuffix));
     LoadSpeechGroups("GAME.SpeechGroups");
     PreloadMapSharedData(map + ".MapSharedData");
-    const int32_t built = BuildMapObjectsFrom(map + ".MapObjects", spots, params);
+    const std::string objects = map + ".MapObjects";
+    FileResource resource;
+    resource.Open(objects.c_str(), FileResource::kMemoryMode);
+    if (g_parts.clearTemplateStore) g_parts.clearTemplateStore();
+    std::vector<uint8_t> bytes;
+    if (resource.data) bytes.assign(resource.data, resource.data + resource.size);
+    resource.Close(true);
+    const int32_t built = BuildMapObjectsFrom(bytes, objects, spots, params);
     for (uint32_t& c : m.eventCounters) c = 0;
     return built;
 }

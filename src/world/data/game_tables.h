@@ -93,6 +93,23 @@ constexpr int32_t kMaxMapRecordSize = 16384;
 int32_t LoadGameTables(int32_t missionId, PlayerSpot* spots, const MissionParams* params);
 void FreeGameTables();
 
+// The readers behind LoadGameTables, one resource's bytes each; broken data
+// is the fatal error naming the resource.
+void ReadObjectParsTable(const std::vector<uint8_t>& bytes, const char* name, std::vector<ObjectPars>* out);
+void ReadOWPParsTable(const std::vector<uint8_t>& bytes, const char* name, std::vector<OWPPars>* out);
+void ReadWeaponParsTable(const std::vector<uint8_t>& bytes, const char* name, std::vector<WeaponPars>* out);
+void ReadWeaponSoundTable(const std::vector<uint8_t>& bytes, const char* name, size_t weapons,
+                          std::vector<WeaponSoundRec>* out);
+struct MapSharedItem {
+    int32_t type = 0;
+    std::string name;
+    uint32_t argument = 0;
+};
+std::vector<MapSharedItem> ReadMapSharedData(const std::vector<uint8_t>& bytes, const std::string& name);
+// Hands each record to the factory; the count it built.
+int32_t BuildMapObjectsFrom(const std::vector<uint8_t>& bytes, const std::string& name, PlayerSpot* spots,
+                            const MissionParams* params);
+
 GameTables& CurrentGameTables();
 const ObjectPars& ObjectParsEntry(int32_t index);
 const OWPPars& OWPParsEntry(int32_t index);

@@ -18,12 +18,13 @@ std::string LayerName(const std::string& map, const char* kind, int layer)
     return map + kind + std::to_string(layer);
 }
 
-void LoadLayer(MapGridLayer& l, const std::string& map, int layer)
+void ParseBlocks(MapGridLayer& l, std::vector<uint8_t> blocks, const std::string& blocksName,
+                 const std::string& linesName)
 {
     l = MapGridLayer{};
-    l.blocksName = LayerName(map, ".MapBlocks", layer);
-    l.linesName = LayerName(map, ".MapLines", layer);
-    l.blocks = LoadWholeResource(l.blocksName);
+    l.blocksName = blocksName;
+    l.linesName = linesName;
+    l.blocks = std::move(blocks);
     vorn::ByteReader r(l.blocks);
     const int32_t originX = r.i32();
     const int32_t originY = r.i32();
@@ -36,8 +37,10 @@ void LoadLayer(MapGridLayer& l, const std::string& map, int layer)
     l.originY = originY >> kCellShift;
     l.cellOffsets.resize(static_cast<size_t>(cells));
     for (uint32_t& offset : l.cellOffsets) offset = r.u32();
+}
 
-    const std::vector<uint8_t> lines = LoadWholeResource(l.linesName);
+void ParseLines(MapGridLayer& l, const std::vector<uint8_t>& lines)
+{
     l.lines.resize(lines.size() / kMapLineSize);
     vorn::ByteReader lr(lines);
     for (MapLine& line : l.lines) {
@@ -58,6 +61,14 @@ void LoadLayer(MapGridLayer& l, const std::string& map, int layer)
     }
 }
 
+void LoadLayer(MapGridLayer& l, const std::string& map, int layer)
+{
+    const std::string blocksName = LayerName(map, ".MapBlocks", layer);
+    const std::string linesName = LayerName(map, ".MapLines", layer);
+    ParseBlocks(l, LoadWholeResource(blocksName), blocksName, linesName);
+    ParseLines(l, LoadWholeResource(linesName));
+}
+
 const MapGridLayer* Layer(int32_t layer)
 {
     if (layer < 0 || layer >= kMapGridLayers) return nullptr;
@@ -72,6 +83,15 @@ void LoadMapGrid(int32_t missionId)
 {
     const std::string map = GetMissionMapName(missionId);
     for (int layer = 0; layer < kMapGridLayers; ++layer) LoadLayer(CurrentMapGrid().layers[layer], map, layer);
+}
+
+void ReadMapGridLayer(int32_t layer, std::vector<uint8_t> blocks, const std::vector<uint8_t>& lines,
+                      const std::string& blocksName, const std::string& linesName)
+{
+    if (layer < 0 || layer >= kMapGridLayers) return;
+    MapGridLayer& l = CurrentMapGrid().layers[layer];
+    ParseBlocks(l, std::move(blocks), blocksName, linesName);
+    ParseLines(l, lines);
 }
 
 void FreeMapGrid()

@@ -63,6 +63,9 @@ private:
 // Loads the three layers of the mission's map; broken headers or cell
 // tables are fatal errors naming the resource.
 void LoadMapGrid(int32_t missionId);
+// One layer from its two resources' bytes (names for the fatal errors).
+void ReadMapGridLayer(int32_t layer, std::vector<uint8_t> blocks, const std::vector<uint8_t>& lines,
+                      const std::string& blocksName, const std::string& linesName);
 void FreeMapGrid();
 MapGrid& CurrentMapGrid();
 

@@ -12,9 +12,15 @@ namespace {
 SpeechTables& Tables() { return CurrentMission().Get<SpeechTables>(); }
 } // namespace
 
-void LoadSpeechTable(const std::string& resourceName)
+void LoadSpeechTable(const std::string& resourceName) { ReadSpeechTable(LoadWholeResource(resourceName), resourceName); }
+
+void LoadSpeechGroups(const std::string& resourceName)
 {
-    const std::vector<uint8_t> bytes = LoadWholeResource(resourceName);
+    ReadSpeechGroups(LoadWholeResource(resourceName), resourceName);
+}
+
+void ReadSpeechTable(const std::vector<uint8_t>& bytes, const std::string& resourceName)
+{
     vorn::ByteReader r(bytes);
     const uint32_t n = r.u32();
     // Every entry takes at least its id and a terminator.
@@ -32,9 +38,8 @@ void LoadSpeechTable(const std::string& resourceName)
     Tables().entries = std::move(entries);
 }
 
-void LoadSpeechGroups(const std::string& resourceName)
+void ReadSpeechGroups(const std::vector<uint8_t>& bytes, const std::string& resourceName)
 {
-    const std::vector<uint8_t> bytes = LoadWholeResource(resourceName);
     vorn::ByteReader r(bytes);
     const uint32_t g = r.u32();
     if (!r.ok() || g > r.remaining() / 8) BrokenResource(__LINE__, resourceName);

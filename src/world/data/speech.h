@@ -26,6 +26,9 @@ struct SpeechTables {
 // Both fatal, naming the resource, when the data is broken.
 void LoadSpeechTable(const std::string& resourceName);
 void LoadSpeechGroups(const std::string& resourceName);
+// The same from a resource's bytes.
+void ReadSpeechTable(const std::vector<uint8_t>& bytes, const std::string& resourceName);
+void ReadSpeechGroups(const std::vector<uint8_t>& bytes, const std::string& resourceName);
 void FreeSpeechTable();
 void FreeSpeechGroups();
 

@@ -382,10 +382,11 @@ TEST(VoicesThreaded, VoicesPlayAndStopWhileTheDeviceThreadsRun)
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
         if (round % 3 == 0) StopVoice(v);
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (g_threadedFinished.load() < started && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // The device's thread plays the voices to their end at its own pace, which
+    // a loaded machine (or ThreadSanitizer) slows down: the test waits for it
+    // however long it takes, with no deadline of its own (a voice that never
+    // ends is the test run's time-out).
+    while (g_threadedFinished.load() < started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(g_threadedFinished.load(), started);
     ShutdownDirectSound();
     platform::SetHeadless(true);

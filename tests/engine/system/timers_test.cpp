@@ -305,7 +305,10 @@ TEST(TimersThreaded, TicksFromTheTimerThreadReachTheSoftTimers)
     int32_t enable = 1;
     AddSoftTimer([](int32_t t) { total += t; }, &enable, 1);
 
-    for (int i = 0; i < 10000 && total < 20; ++i) IdleWait();
+    // Ticks that came between the start of the timer and the slot's addition
+    // reach the soft timer but not the slot: wait for both counts, each wait
+    // being one tick of the timer thread, however slowly it runs.
+    for (int i = 0; i < 10000 && (total < 20 || g_slotCalls.load() < 20); ++i) IdleWait();
     EXPECT_GE(total, 20);
     EXPECT_GE(g_slotCalls.load(), 20);
 

@@ -151,6 +151,58 @@ TEST_F(BlittersTest, MatchReferenceWithLoadedTables)
     CheckAll(ReferenceTables::FromResource(res), 2);
 }
 
+// The translucent blit as it was first written, three lookups a pixel in the
+// live tables: the blit's faster forms must give the same pixels.
+void TranslucentAsFirstWritten(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t width,
+                               int32_t height, uint8_t level)
+{
+    const ColorTablesState& t = GetColorTablesState();
+    const uint8_t* scaleD = t.scale + ((255 - level) << 8);
+    const uint8_t* scaleS = t.scale + (level << 8);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t sc = src[x];
+            const uint8_t dc = dst[x];
+            const uint8_t blended = t.mix[(scaleD[dc] << 8) | scaleS[sc]];
+            dst[x] = sc ? blended : dc;
+        }
+        src += srcPitch;
+        dst += dstPitch;
+    }
+}
+
+// Large and small blocks at levels met again and anew, over tables that
+// change between runs: every block as the first form blends it.
+TEST_F(BlittersTest, TranslucentMatchesItsFirstFormOnLargeAndSmallBlocks)
+{
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int tables = 0; tables < 3; ++tables) {
+        SCOPED_TRACE(tables);
+        const std::vector<uint8_t> res = testsupport::BuildColorTableResource(testsupport::RandomColorTables(rng));
+        SetColorTables(res.data());
+        const uint8_t levels[] = {1, 64, 128, 192, 253, uint8_t(byte(rng)), uint8_t(byte(rng)), 7};
+        for (int round = 0; round < 24; ++round) {
+            SCOPED_TRACE(round);
+            const uint8_t level = levels[std::uniform_int_distribution<int>(0, 7)(rng)];
+            const bool large = round % 3 != 2;
+            Block b;
+            b.w = large ? std::uniform_int_distribution<int>(120, 331)(rng) : std::uniform_int_distribution<int>(1, 30)(rng);
+            b.h = large ? std::uniform_int_distribution<int>(140, 200)(rng) : std::uniform_int_distribution<int>(1, 30)(rng);
+            b.srcPitch = b.w + std::uniform_int_distribution<int>(0, 9)(rng);
+            b.dstPitch = b.w + std::uniform_int_distribution<int>(0, 9)(rng);
+            b.src.resize(static_cast<size_t>(b.srcPitch) * b.h);
+            b.dst.resize(static_cast<size_t>(b.dstPitch) * b.h);
+            for (auto& v : b.src) v = byte(rng) < 64 ? 0 : uint8_t(byte(rng));
+            for (auto& v : b.dst) v = uint8_t(byte(rng));
+            Block expected = b;
+            TranslucentAsFirstWritten(expected.src.data(), b.srcPitch, expected.dst.data(), b.dstPitch, b.w, b.h, level);
+            BlitTranslucent(b.src.data(), b.srcPitch, b.dst.data(), b.dstPitch, b.w, b.h, level);
+            ASSERT_EQ(b.dst, expected.dst) << int(level) << " " << b.w << " x " << b.h;
+        }
+    }
+}
+
 TEST_F(BlittersTest, TranslucentSpecialLevelsAndColourZero)
 {
     std::mt19937 rng(3);

@@ -237,6 +237,12 @@ TEST_F(DialTest, APointerOutsideItsDialIsFatal)
     dial.SetAngle(1);
     EXPECT_FATAL(Whole(dial), "Out of borders! A=1,DX=10,DY=10,(10,5)-(9,5)\r\n", ".\\surf_pat");
     EXPECT_FATAL(CirclePattern("Huge", 1), "Broken dial Huge!", ".\\surf_pat");
+    // A face claiming more bytes than the largest dial holds (4 GB here).
+    std::vector<uint8_t> bytes = BuildDialResource(4, 10, 8, 8, std::vector<uint8_t>(64, 3));
+    const size_t unpacked = 8 + 48 + 4 * 2; // frame 0's header in the sprite resource
+    for (size_t i = 0; i < 4; ++i) bytes[unpacked + i] = 0xFF;
+    engine_.Open(ArchiveWriter().Add("HugeFace", bytes), "huge-face.rta");
+    EXPECT_FATAL(CirclePattern("HugeFace", 1), "Broken dial HugeFace!", ".\\surf_pat");
 }
 
 TEST(BkgTextPattern, CentresATextThatFitsOnTheEmptyPlate)

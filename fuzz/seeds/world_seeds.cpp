@@ -1,0 +1,52 @@
+// Seeds of the world's readers: the border-line grid and the tables.
+#include "seeds.h"
+#include "support/map_grid_writer.h"
+#include "support/world_tables_writer.h"
+
+using namespace worldtest;
+
+namespace {
+
+std::vector<uint8_t> Split(const GridImages& g)
+{
+    std::vector<uint8_t> out(4);
+    const auto n = static_cast<uint32_t>(g.blocks.size());
+    for (int i = 0; i < 4; ++i) out[static_cast<size_t>(i)] = static_cast<uint8_t>(n >> (8 * i));
+    out.insert(out.end(), g.blocks.begin(), g.blocks.end());
+    out.insert(out.end(), g.lines.begin(), g.lines.end());
+    return out;
+}
+
+std::vector<uint8_t> Table(uint8_t kind, uint8_t weapons, const std::vector<uint8_t>& bytes)
+{
+    return vorn::fuzz::WithPrefix({kind, weapons}, bytes);
+}
+
+} // namespace
+
+VORN_FUZZ_SEEDS(map_grid)
+{
+    GridLayerSpec s;
+    s.originX = -64;
+    s.originY = 32;
+    s.width = 5;
+    s.height = 4;
+    s.segments = {{-60, 40, 20, 90}, {0, 0, 0, 100, 0}, {50, 50, 60, 40}};
+    sink.Put(0, Split(WriteGridLayer(s)));
+    s.width = 0;
+    sink.Put(1, Split(WriteGridLayer(s)));
+}
+
+VORN_FUZZ_SEEDS(game_tables)
+{
+    ObjectParsWords pars{};
+    pars[22] = 40;
+    sink.Put(0, Table(0, 0, WriteObjectPars({pars, ObjectParsWords{}})));
+    sink.Put(1, Table(1, 0, WriteWeaponPars({WeaponParsWords{}})));
+    sink.Put(2, Table(2, 0, WriteOWPPars({OWPParsWords{}})));
+    sink.Put(3, Table(3, 1, WriteWeaponFx({{"A.Fire", 1, 2}, {}, {"B"}, {}, {}, {"C.Boom", 3, 4}})));
+    sink.Put(4, Table(4, 0, WriteMapSharedData({{4, "MAP.File", 0}, {34, "MAP.Pict", 1}})));
+    sink.Put(5, Table(5, 2, WriteSpeechTable({{1, "One"}, {2, "Two"}})));
+    sink.Put(6, Table(6, 0, WriteSpeechGroups({{1, 2}, {}, {3}})));
+    sink.Put(7, Table(7, 0, WriteMapObjects({StartPlace(0, 10, 20), MapRecord(1, 64)})));
+}

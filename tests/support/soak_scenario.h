@@ -1,0 +1,51 @@
+// The shared soak scenario: a fixture world stepped for thousands of steps
+// by a list of contributors, each of which brings its kinds of object into
+// the world and drives them from SyncRandom. RunSoak returns the world hash
+// after every step; two runs must give equal sequences whatever the drawing
+// rate, the FreeRandom draws or the sound.
+//
+// Adding a kind of object: write a SoakContributor (its begin puts the
+// first objects into the world, its step may add more before each world
+// step, both deciding only with SyncRandom and the world's state) in a file
+// soak_<kind>.cpp here, declare its maker in this header and add it to the
+// list in SoakContributors() in soak_scenario.cpp.
+#pragma once
+
+#include "support/fixture_world.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace worldtest {
+
+struct SoakContributor {
+    const char* name;
+    void (*begin)(FixtureWorld& fixture);
+    // Before every world step.
+    void (*step)(FixtureWorld& fixture);
+};
+
+// Every contributor, in the order they act.
+const std::vector<SoakContributor>& SoakContributors();
+
+struct SoakOptions {
+    int32_t steps = 3000;
+    // Draw a frame every this many steps (0: never).
+    int32_t paintEvery = 1;
+    // FreeRandom calls made between steps, as another machine's own view would.
+    int32_t freeRandomDraws = 0;
+    bool digitalSound = true;
+    uint32_t seed = 0x5EED;
+};
+
+// The hash after every step.
+std::vector<uint64_t> RunSoak(const SoakOptions& options);
+
+// The movers: objects with a body and a sensor on plane 0 that wander under
+// SyncRandom, link to the movers they touch and steer toward them, wear
+// each other down and leave; a spawner brings new ones.
+SoakContributor MoverContributor();
+// Adds movers until the world holds count of them.
+void TopUpSoakMovers(FixtureWorld& fixture, int32_t count);
+
+} // namespace worldtest

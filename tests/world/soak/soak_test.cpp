@@ -1,0 +1,63 @@
+// The shared soak scenario: thousands of steps give the same hash sequence
+// twice, and again when frames are drawn at other rates, when this machine
+// draws other FreeRandom numbers and without digital sound.
+#include "support/soak_scenario.h"
+
+#include "world/core/object_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace worldtest {
+namespace {
+
+TEST(Soak, RepeatsExactlyWhateverThisMachineDrawsOrPlays)
+{
+    SoakOptions base;
+    base.steps = 3000;
+    const std::vector<uint64_t> first = RunSoak(base);
+    ASSERT_EQ(first.size(), 3000u);
+    EXPECT_EQ(RunSoak(base), first);
+
+    SoakOptions other = base;
+    other.paintEvery = 7;
+    other.freeRandomDraws = 3;
+    EXPECT_EQ(RunSoak(other), first) << "drawing every 7th step and other FreeRandom draws";
+    other.paintEvery = 0;
+    other.digitalSound = false;
+    EXPECT_EQ(RunSoak(other), first) << "no drawing, no digital sound";
+
+    SoakOptions seed = base;
+    seed.seed = base.seed + 1;
+    seed.steps = 200;
+    EXPECT_NE(RunSoak(seed).back(), first[199]) << "another seed is another game";
+    EXPECT_GT(std::set<uint64_t>(first.begin(), first.end()).size(), 2900u) << "the world keeps changing";
+}
+
+TEST(Soak, MoversComeGoAndLink)
+{
+    FixtureWorld fixture;
+    for (const SoakContributor& c : SoakContributors()) c.begin(fixture);
+    std::set<int32_t> seen;
+    int32_t most = 0, linked = 0;
+    for (int i = 0; i < 1500; ++i) {
+        for (const SoakContributor& c : SoakContributors()) c.step(fixture);
+        fixture.Step();
+        int32_t n = 0;
+        for (VOSObject* o = fixture.objects->First(); o; o = o->next) {
+            seen.insert(o->id);
+            ++n;
+            if (auto* l = dynamic_cast<VObjectL*>(o)) linked += l->linkCount > 0;
+        }
+        most = std::max(most, n);
+        if (i % 3 == 0) fixture.Paint();
+    }
+    EXPECT_GT(seen.size(), 100u) << "movers come and go";
+    EXPECT_LE(most, 64);
+    EXPECT_GT(linked, 0) << "movers hold on to each other";
+    EXPECT_NE(fixture.world().missionState, 0u) << "worn-down movers report their events";
+}
+
+} // namespace
+} // namespace worldtest
