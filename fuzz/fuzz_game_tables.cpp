@@ -4,7 +4,10 @@
 // groups, and the map's object records.
 #include "fuzz_common.h"
 #include "world/core/mission_world.h"
+#include "engine/vos/vos_system.h"
+#include "world/core/vobject_l.h"
 #include "world/data/game_tables.h"
+#include "world/data/map_objects.h"
 #include "world/data/speech.h"
 
 #include <cstdint>
@@ -14,6 +17,10 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     vorn::fuzz::ThrowOnFatal();
+    for (int32_t kind = 0; kind < MAP_KIND_COUNT; ++kind)
+        SetMapObjectBuilder(kind, [](VOS_System* system, uint8_t*, const ObjectPars*, Soul*) -> VOSObject* {
+            return new VObjectL(system);
+        });
     return 0;
 }
 
@@ -71,8 +78,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         default: {
+            // The records through the factory with a builder for every kind,
+            // then every stored template activated.
+            VOS_System system(128);
+            world->objects = &system;
+            world->players.count = 1 + weapons % 4;
+            world->bonusFlag = weapons & 1;
+            CurrentGameTables().objectsPars.resize(11);
             PlayerSpot spots[kMaxPlayers];
             BuildMapObjectsFrom(bytes, "FUZZ.MapObjects", spots, nullptr);
+            std::vector<int32_t> ids;
+            const MapTemplateStore& store = CurrentTemplateStore();
+            uint32_t position = 0;
+            for (uint32_t i = 0; i < store.count && ids.size() < 64; ++i) {
+                ids.push_back(RecordWord(store.buffer.data() + position + 8, MR_TEMPLATE_ID));
+                position += 8 + static_cast<uint32_t>(RecordWord(store.buffer.data() + position, 4));
+            }
+            for (int32_t id : ids) ActivateMapTemplates(id, weapons & 2, (weapons & 4) ? 0x40000003 : -1);
+            vorn::fuzz::Check(CurrentTemplateStore().used <= CurrentTemplateStore().capacity);
+            world->objects = nullptr;
             break;
         }
         }

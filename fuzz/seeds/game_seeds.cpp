@@ -1,7 +1,8 @@
-// Seeds for the readers of campaign data and the word wrap.
+// Seeds for the readers of campaign data and top-gun files, and the word wrap.
 #include "seeds/seeds.h"
 
 #include "support/campaign_writer.h"
+#include "support/top_gun_writer.h"
 
 #include <string>
 
@@ -42,4 +43,12 @@ VORN_FUZZ_SEEDS(text_layout)
     sink.Put(0, seed({40, 16, 64, 0}, "Two words\nand a longer line that has to wrap somewhere"));
     sink.Put(1, seed({2, 8, 4, 0}, "abcdefghij\t\x01z"));
     sink.Put(2, seed({0x80, 3, 1, 1}, " \n\n "));
+}
+
+VORN_FUZZ_SEEDS(top_gun)
+{
+    sink.Put(0, fixture::TopGunFileBytes({{1, "pilot", 5000, 12, 4000, 2}}, "Nobody"));
+    std::vector<uint8_t> shortFile = fixture::TopGunFileBytes({}, "x");
+    shortFile.resize(100);
+    sink.Put(1, shortFile);
 }

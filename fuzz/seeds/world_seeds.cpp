@@ -49,4 +49,9 @@ VORN_FUZZ_SEEDS(game_tables)
     sink.Put(5, Table(5, 2, WriteSpeechTable({{1, "One"}, {2, "Two"}})));
     sink.Put(6, Table(6, 0, WriteSpeechGroups({{1, 2}, {}, {3}})));
     sink.Put(7, Table(7, 0, WriteMapObjects({StartPlace(0, 10, 20), MapRecord(1, 64)})));
+    MapRecord unit(23);
+    unit.Set(0x18, -1).Set(0x94, 1).Set(0xCC, 2).Set(0xF4, 5);
+    MapRecord spawned(20);
+    spawned.Set(0x18, -1).Set(0xF4, 0x100002);
+    sink.Put(8, Table(7, 6, WriteMapObjects({unit, spawned, StartPlace(3, 1, 1)})));
 }

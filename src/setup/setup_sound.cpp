@@ -236,37 +236,28 @@ void StopVoice(int index)
     StopLocked(e, index);
 }
 
-void SetVoiceVolume(int index, int32_t volume)
+namespace {
+
+// Stores a setting of a voice in use and applies it, under the lock.
+template <class Apply>
+void ChangeVoice(int index, int32_t SampleDesc::*field, int32_t value, Apply apply)
 {
     if (!ValidIndex(index)) return;
     Engine& e = engine();
     std::lock_guard<std::mutex> lock(e.mutex);
     CSample& v = e.voices[static_cast<size_t>(index)];
     if (v.free) return;
-    v.desc.volume = volume;
-    ApplyVolume(e, v);
+    v.desc.*field = value;
+    apply(e, v);
 }
 
-void SetVoicePan(int index, int32_t pan)
-{
-    if (!ValidIndex(index)) return;
-    Engine& e = engine();
-    std::lock_guard<std::mutex> lock(e.mutex);
-    CSample& v = e.voices[static_cast<size_t>(index)];
-    if (v.free) return;
-    v.desc.pan = pan;
-    ApplyPan(e, v);
-}
+} // namespace
 
+void SetVoiceVolume(int index, int32_t volume) { ChangeVoice(index, &SampleDesc::volume, volume, ApplyVolume); }
+void SetVoicePan(int index, int32_t pan) { ChangeVoice(index, &SampleDesc::pan, pan, ApplyPan); }
 void SetVoiceFrequency(int index, int32_t frequency)
 {
-    if (!ValidIndex(index)) return;
-    Engine& e = engine();
-    std::lock_guard<std::mutex> lock(e.mutex);
-    CSample& v = e.voices[static_cast<size_t>(index)];
-    if (v.free) return;
-    v.desc.frequency = frequency;
-    ApplyFrequency(e, v);
+    ChangeVoice(index, &SampleDesc::frequency, frequency, ApplyFrequency);
 }
 
 bool VoiceInUse(int index)

@@ -99,8 +99,6 @@ void TestFx::Finished(int voice)
 void TestFx::Finish()
 {
     if (ended_) return;
-    ended_ = true;
-    if (voice_ >= 0) StopVoice(voice_);
-    voice_ = -1;
+    Closed();
     view_.End(1);
 }

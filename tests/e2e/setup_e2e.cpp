@@ -19,6 +19,7 @@
 #include "support/fixture_install.h"
 #include "support/png_dump.h"
 #include "support/recording_program.h"
+#include "support/setup_files_writer.h"
 #include "support/temp_dir.h"
 #include "support/x_screen.h"
 
@@ -172,6 +173,13 @@ protected:
         }
     }
 
+    // The dialog's window id and place, once it shows.
+    std::string WaitForWindow(const std::string& title)
+    {
+        const std::string id = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
+        return id.substr(0, id.find('\n'));
+    }
+
     TempDir tmp_;
     fixture::FixtureInstall install_;
     fs::path bin_;
@@ -226,6 +234,39 @@ TEST_F(SetupE2e, TheDialogIsCentredAndStartsTheGameWithWhatWasChosen)
     EXPECT_NE(cfg[93] & 0x10, 0);  // VGA
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(cfg.data() + 96)), "Ace");
     EXPECT_TRUE(fs::exists(install_.gameDir / "r" / "vorn.opt"));
+}
+
+TEST_F(SetupE2e, TestFxPlaysItsThreeStepsAndTheDialogLeavesWithoutStartingTheGame)
+{
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    // 0.1 s of the test sample at the end of the installation's sound archive.
+    fixture::WriteBytes(install_.gameDir / "r" / "sound.rta",
+                        fixture::SoundArchiveWithSample(std::vector<uint8_t>(64, 0x11), fixture::ConstantSample(6000, 2205)));
+    const pid_t pid = StartSetup();
+    ASSERT_GT(pid, 0);
+    const std::string window = WaitForWindow("VORN Setup");
+    ASSERT_FALSE(window.empty());
+    const Geometry win = ParseGeometry(Xdotool({"getwindowgeometry", "--shell", window}));
+
+    Click(win, kIdTestFx);
+    const std::string fx = WaitForWindow("Test FX");
+    ASSERT_FALSE(fx.empty());
+    const Geometry fxGeometry = ParseGeometry(Xdotool({"getwindowgeometry", "--shell", fx}));
+    EXPECT_EQ(fxGeometry.w, 194);
+    EXPECT_EQ(fxGeometry.h, 44);
+    // The three plays end it by themselves, through the mixer's thread.
+    bool gone = false;
+    for (int attempt = 0; attempt < 3000 && !gone; ++attempt)
+        gone = Xdotool({"search", "--onlyvisible", "--name", "^Test FX$"}).empty();
+    EXPECT_TRUE(gone);
+
+    Click(win, kIdLeave);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(ReadRecording(record_).empty());
+    EXPECT_EQ(fixture::ReadBytes(install_.gameDir / "r" / "vorn.cfg").size(), 128u);
 }
 
 } // namespace

@@ -37,18 +37,6 @@ std::vector<uint8_t> ReadWhole(const char* name)
     return bytes;
 }
 
-// Fades from 256 down to 0 by step, a level each time the movie clock ticks.
-void FadeOutOnMovieTicks(int32_t step)
-{
-    SlideMovieState& s = GetSlideMovieState();
-    for (int32_t level = 256; level >= 0; level -= step) {
-        while (s.movieTickCount.load() == 0) IdleWait();
-        if (PaletteSystem* palette = GetGamePalette()) palette->Fade(level, 0);
-        s.movieTickCount.store(0);
-        RefreshMovieSprites();
-    }
-}
-
 } // namespace
 
 // ---- The script ----------------------------------------------------------------
@@ -123,6 +111,17 @@ void StartMovieScript(MovieScript script)
     ClearMovieItems();
     s.script = std::move(script);
     s.scriptEnded = false;
+}
+
+void FadeOutOnMovieTicks(int32_t step)
+{
+    SlideMovieState& s = GetSlideMovieState();
+    for (int32_t level = 256; level >= 0; level -= step) {
+        while (s.movieTickCount.load() == 0) IdleWait();
+        if (PaletteSystem* palette = GetGamePalette()) palette->Fade(level, 0);
+        s.movieTickCount.store(0);
+        RefreshMovieSprites();
+    }
 }
 
 // ---- The interpreter -----------------------------------------------------------

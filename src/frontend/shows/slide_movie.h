@@ -57,6 +57,8 @@ struct SlideMovieState {
     // Where the items place their sprites; refreshed by unlocking and locking.
     VSS_System* spriteSystem = nullptr;
     std::array<Font*, 3> itemFonts{};
+    // The seven fonts the intro and the final sequence load, in order.
+    std::array<Font*, 7> sequenceFonts{};
     // Set: text items scale their place from 320 by 200 to 640 by 480.
     int32_t scaleCoordinates = 0;
     std::array<std::unique_ptr<SMovieItem>, kMovieItemSlots> items;
@@ -76,6 +78,9 @@ void RefreshMovieSprites();
 void StartMovieScript(MovieScript script);
 // Deletes the live items.
 void ClearMovieItems();
+// Fades the palette from 256 down to 0 by step, one level a movie tick, each
+// followed by a refresh.
+void FadeOutOnMovieTicks(int32_t step);
 
 // Steps the live items, then runs the block of this frame when it is the
 // next one. 1 when this call met the end of the script.

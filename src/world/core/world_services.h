@@ -62,5 +62,5 @@ const char* GetTextString(int32_t number);
 // Text-table strings the world shows.
 constexpr int32_t kTextHealthTaken = 15;
 constexpr int32_t kTextRocketsTaken = 16;
-constexpr int32_t kTextLanguageSuffix = 69;
+constexpr int32_t kWorldTextLanguageSuffix = 69; // the language suffix of localised names
 constexpr int32_t kTextTimedBonusTaken = 340; // 340 to 344: timed bonus 0 to 4

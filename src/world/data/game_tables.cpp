@@ -7,6 +7,7 @@
 #include "engine/sound/sound_system.h"
 #include "engine/vss/view_services.h"
 #include "world/core/world_services.h"
+#include "world/data/map_objects.h"
 #include "world/data/speech.h"
 #include "world/data/world_resource.h"
 
@@ -172,6 +173,8 @@ int32_t BuildMapObjectsFrom(const std::vector<uint8_t>& bytes, const std::string
     vorn::ByteReader r(bytes);
     const uint32_t n = r.u32();
     if (!r.ok() || n > r.remaining() / 8) BrokenResource(__LINE__, name);
+    // Taken zeroed once: past its size a short record shows what earlier
+    // records left in the buffer, as the game always read it.
     std::vector<uint8_t> record(kMaxMapRecordSize);
     int32_t built = 0;
     for (uint32_t i = 0; i < n; ++i) {
@@ -180,11 +183,8 @@ int32_t BuildMapObjectsFrom(const std::vector<uint8_t>& bytes, const std::string
         if (!r.ok()) BrokenResource(__LINE__, name);
         if (size > static_cast<uint32_t>(kMaxMapRecordSize)) WorldDataFatal(754, "Too big object!");
         if (!r.bytes(record.data(), size)) BrokenResource(__LINE__, name);
-        // What the record does not hold reads as 0.
-        std::memset(record.data() + size, 0, kMaxMapRecordSize - size);
-        if (g_parts.buildMapObjects &&
-            g_parts.buildMapObjects(kind, static_cast<int32_t>(size), record.data(), spots, params, -1) == 1)
-            ++built;
+        auto build = g_parts.buildMapObjects ? g_parts.buildMapObjects : BuildMapObjects;
+        if (build(kind, static_cast<int32_t>(size), record.data(), spots, params, -1) == 1) ++built;
     }
     return built;
 }
@@ -217,13 +217,13 @@ int32_t LoadGameTables(int32_t missionId, PlayerSpot* spots, const MissionParams
     ReadWeaponSoundTable(LoadWholeResource("GAME.WGunsPars.FX"), "GAME.WGunsPars.FX", t.guns.size(), &t.gunFx);
     PreloadSounds(t.gunFx);
     if (g_parts.loadArmorTable) g_parts.loadArmorTable();
-    LoadSpeechTable(std::string("GAME.Speech.") + GetTextString(kTextLanguageSuffix));
+    LoadSpeechTable(std::string("GAME.Speech.") + GetTextString(kWorldTextLanguageSuffix));
     LoadSpeechGroups("GAME.SpeechGroups");
     PreloadMapSharedData(map + ".MapSharedData");
     const std::string objects = map + ".MapObjects";
     FileResource resource;
     resource.Open(objects.c_str(), FileResource::kMemoryMode);
-    if (g_parts.clearTemplateStore) g_parts.clearTemplateStore();
+    ClearTemplateStore();
     std::vector<uint8_t> bytes;
     if (resource.data) bytes.assign(resource.data, resource.data + resource.size);
     resource.Close(true);
@@ -235,7 +235,7 @@ int32_t LoadGameTables(int32_t missionId, PlayerSpot* spots, const MissionParams
 void FreeGameTables()
 {
     GameTables& t = CurrentGameTables();
-    if (g_parts.freeTemplateStore) g_parts.freeTemplateStore();
+    ClearTemplateStore();
     std::vector<OWPPars>().swap(t.owpPars);
     std::vector<WeaponPars>().swap(t.objectBursts);
     std::vector<WeaponPars>().swap(t.rocketWeapons);

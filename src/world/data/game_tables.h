@@ -70,18 +70,14 @@ struct GameTables {
     std::vector<WeaponSoundRec> gunFx; // 6 per gun
 };
 
-// The steps of the load that other parts of the world supply (the armour
-// table, the map-object factory and its template store); a part left null
-// is skipped and a missing factory builds nothing.
+// The steps of the load that other parts of the world supply: the armour
+// table (skipped while null) and, for tests of the loader, a stand-in for
+// BuildMapObjects (the factory of map_objects.h when null).
 struct GameTableParts {
     void (*loadArmorTable)() = nullptr;
     void (*freeArmorTable)() = nullptr;
-    // Called when "%s.MapObjects" is opened.
-    void (*clearTemplateStore)() = nullptr;
-    void (*freeTemplateStore)() = nullptr;
-    // 1 when the record was built (or kept); the count of 1s is returned.
-    int32_t (*buildMapObjects)(int32_t kind, int32_t size, uint8_t* record, PlayerSpot* spots,
-                               const MissionParams* params, int32_t argument) = nullptr;
+    intptr_t (*buildMapObjects)(int32_t kind, int32_t size, uint8_t* record, PlayerSpot* spots,
+                                const MissionParams* params, int32_t flags) = nullptr;
 };
 GameTableParts InstallGameTableParts(const GameTableParts& parts);
 

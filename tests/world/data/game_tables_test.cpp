@@ -33,7 +33,8 @@ TEST_F(GameTablesTest, RadiiBecomeSquaresWrappingIn32Bits)
     spec.objectsPars = {Radii(3, -4, 0x10000, 5, 6), Radii(0x8000, 0x10001, 7, 0, -1)};
     spec.rocketsPars = {Radii(10, 2, 3, 4, 5)};
     OpenTables(spec);
-    EXPECT_EQ(LoadGameTables(1, world->playerSpots, nullptr), 0) << "no factory: nothing built";
+    EXPECT_EQ(LoadGameTables(1, world->playerSpots, nullptr), 1) << "the one start place";
+    EXPECT_EQ(world->playerSpots[0].x, 100 << 16);
     const ObjectPars& a = ObjectParsEntry(0);
     EXPECT_EQ(a.At(0x58), 18);
     EXPECT_EQ(a.At(0x5C), 16);
@@ -169,16 +170,12 @@ TEST_F(GameTablesTest, RecordsReachTheFactoryAndTheFreeOrderHolds)
     PartsLog::log = &log;
     GameTableParts parts;
     parts.loadArmorTable = [] { PartsLog::Add("armor"); };
-    parts.clearTemplateStore = [] { PartsLog::Add("clear store"); };
     parts.buildMapObjects = [](int32_t kind, int32_t size, uint8_t* record, PlayerSpot*, const MissionParams*,
-                               int32_t argument) -> int32_t {
+                               int32_t argument) -> intptr_t {
         PartsLog::Add("build " + std::to_string(kind) + " " + std::to_string(size) + " " +
                       std::to_string(record[8]) + " " + std::to_string(argument) + " " +
-                      std::to_string(record[size < 16384 ? size : 0]));
+                      std::to_string(record[size < 16384 ? 16383 : 0]));
         return kind == 0 ? 1 : 0;
-    };
-    parts.freeTemplateStore = [] {
-        PartsLog::Add("free store, owp " + std::to_string(CurrentGameTables().owpPars.size()));
     };
     parts.freeArmorTable = [] {
         PartsLog::Add("free armor, guns " + std::to_string(CurrentGameTables().gunFx.size()) + ", speech \"" +
@@ -186,8 +183,7 @@ TEST_F(GameTablesTest, RecordsReachTheFactoryAndTheFreeOrderHolds)
     };
     const GameTableParts previous = InstallGameTableParts(parts);
     WorldTablesSpec spec;
-    MapRecord unit(1, 16);
-    unit.Set(8, 9);
+    MapRecord unit(1, 4);
     MapRecord big(1, 16384);
     spec.mapObjects = {StartPlace(0, 5, 6), unit, StartPlace(1, 7, 8), MapRecord(3, 0), big};
     OpenTables(spec);
@@ -197,8 +193,8 @@ TEST_F(GameTablesTest, RecordsReachTheFactoryAndTheFreeOrderHolds)
     FreeGameTables();
     InstallGameTableParts(previous);
     EXPECT_EQ(log, (std::vector<std::string>{
-                       "armor", "clear store", "build 0 656 5 -1 0", "build 1 16 9 -1 0", "build 0 656 7 -1 0",
-                       "build 3 0 0 -1 0", "build 1 16384 0 -1 0", "free store, owp 1",
+                       "armor", "build 0 656 5 -1 0", "build 1 4 5 -1 0", "build 0 656 7 -1 0",
+                       "build 3 0 7 -1 0", "build 1 16384 0 -1 0",
                        "free armor, guns 0, speech \"Line one\", objects 11"}));
     EXPECT_TRUE(CurrentGameTables().objectsPars.empty());
     EXPECT_STREQ(GetSpeechEntry(1), "");
