@@ -95,7 +95,7 @@ void UpdateHead(FilmState& s, const MissionParams* params, const MissionResult* 
         setup.steps = result->steps;
         setup.kills = result->kills;
         setup.score = result->score;
-        setup.seed = result->seed;
+        setup.seed = static_cast<int32_t>(result->seed);
     }
     if (params) {
         setup.missionId = params->missionId;
