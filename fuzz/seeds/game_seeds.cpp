@@ -1,7 +1,9 @@
-// Seeds for the readers of campaign data and top-gun files, and the word wrap.
+// Seeds for the readers of campaign data, top-gun files and help resources,
+// and the word wrap.
 #include "seeds/seeds.h"
 
 #include "support/campaign_writer.h"
+#include "support/help_writer.h"
 #include "support/top_gun_writer.h"
 
 #include <string>
@@ -51,4 +53,18 @@ VORN_FUZZ_SEEDS(top_gun)
     std::vector<uint8_t> shortFile = fixture::TopGunFileBytes({}, "x");
     shortFile.resize(100);
     sink.Put(1, shortFile);
+}
+
+VORN_FUZZ_SEEDS(online_helper)
+{
+    fixture::HelpDesc desc;
+    fixture::HelpTopicDesc topic{"Mission_Tips.Eng", {}, 3, {}};
+    topic.items.push_back({2, 4, 100, 50, 40, 20, 0, 110, 10, 105, 120, "", "First tip"});
+    topic.items.push_back({5, 1, 10, 10, 30, 12, 5, 0, 0, 0, 0, "BODY", "PIC"});
+    desc.topics = {topic, {"Other", {}, 0, {{}}}};
+    std::vector<uint8_t> d = fixture::HelpDescriptionBytes(desc), t = fixture::HelpTextsBytes(desc);
+    std::vector<uint8_t> seed = {static_cast<uint8_t>(d.size()), static_cast<uint8_t>(d.size() >> 8)};
+    seed.insert(seed.end(), d.begin(), d.end());
+    seed.insert(seed.end(), t.begin(), t.end());
+    sink.Put(0, seed);
 }

@@ -20,4 +20,7 @@ void ResetFrontend()
     f.savedHubCursorX = 320;
     f.savedHubCursorY = 240;
     f.sound = nullptr;
+    f.briefingCampaign = nullptr;
+    f.briefingDayLabels.clear();
+    f.briefingDayBar = nullptr;
 }

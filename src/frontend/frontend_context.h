@@ -5,8 +5,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class SoundSystem;
+class Sprite;
+struct Campaign;
 
 struct FrontendContext {
     // The selection bar of menu fields: palette index and translucency level.
@@ -21,6 +24,12 @@ struct FrontendContext {
     int32_t savedHubCursorY = 240;
     // The sound system the screens play through; none: the game's own.
     SoundSystem* sound = nullptr;
+
+    // The briefing room's campaign, and the sprites of its day list that a
+    // briefing movie hides while it plays (set by the room).
+    const Campaign* briefingCampaign = nullptr;
+    std::vector<Sprite*> briefingDayLabels;
+    Sprite* briefingDayBar = nullptr;
 };
 
 // The current front-end context: the one of the current engine context, made

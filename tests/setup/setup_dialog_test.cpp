@@ -9,6 +9,7 @@
 #include "game/pilot_file.h"
 #include "game/text_table.h"
 #include "setup/setup_layout.h"
+#include "support/setup_files_writer.h"
 #include "setup_fakes.h"
 
 namespace {
@@ -405,6 +406,42 @@ TEST(SetupLayout, DialogUnitsBecomePixelsRoundedToTheNearest)
         EXPECT_LE(p.y + (c.kind == ControlKind::DriveList || c.kind == ControlKind::PilotCombo
                              ? DialogUnitsToPixelsY(kDropDownFieldHeightUnits) : p.h), 319) << c.id;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SetupDialogTest, TheTestSampleIsReadFromWhereTheArchivesTrailerSaysAndOnlyThere)
+{
+    const auto sample = fixture::ConstantSample(1234, 50);
+    WriteBytes(dir() / "r" / "sound.rta", fixture::SoundArchiveWithSample(std::vector<uint8_t>(40, 7), sample));
+    EXPECT_EQ(ReadTestSample(), sample);
+
+    const std::vector<uint8_t> head(40, 7);
+    auto withTrailer = [&](uint32_t offset, uint32_t size) {
+        auto bytes = head;
+        const auto t = fixture::SampleTrailer(offset, size);
+        bytes.insert(bytes.end(), t.begin(), t.end());
+        return bytes;
+    };
+    struct Case { const char* what; std::vector<uint8_t> file; } cases[] = {
+        {"size 0", withTrailer(0, 0)},
+        {"odd size", withTrailer(0, 7)},
+        {"reaching into the trailer", withTrailer(30, 12)},
+        {"offset far out", withTrailer(0xFFFFFFF0u, 16)},
+        {"size far out", withTrailer(2, 0xFFFFFFFEu)},
+        {"shorter than a trailer", std::vector<uint8_t>(15, 0)},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(dir() / "r" / "sound.rta", c.file);
+        EXPECT_FALSE(ReadTestSample().has_value()) << c.what;
+    }
+    EXPECT_EQ(ReadTestSample().has_value(), false);
+    WriteBytes(dir() / "r" / "sound.rta", withTrailer(0, 40));  // the whole head: the largest that fits
+    EXPECT_EQ(ReadTestSample(), head);
+    std::filesystem::remove(dir() / "r" / "sound.rta");
+    EXPECT_FALSE(ReadTestSample().has_value());
 }
 
 } // namespace

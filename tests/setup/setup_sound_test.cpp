@@ -124,6 +124,21 @@ TEST_F(SetupSoundTest, AStreamedVoiceLoopingThreeTimesMixesItsSectionsInOrderThe
     EXPECT_EQ(events, (std::vector<Event>{{0, kSampleDataWritten, 0}, {0, kSampleFinished, 0}}));
 }
 
+TEST_F(SetupSoundTest, AStreamedEightBitVoiceIsFollowedBySilenceNotByWhatTheRingHeld)
+{
+    // Longer than the ring, so the ring holds older data behind the end.
+    std::vector<uint8_t> data(10000, 0xC0);  // 8-bit unsigned: above the middle
+    const int v = StartVoice(Desc(data, kSampleStreamed | kSample8Bit));
+    ASSERT_EQ(v, 0);
+    for (int i = 0; i < 100 && VoiceInUse(v); ++i) platform::AdvanceHeadlessAudio(10);
+    EXPECT_FALSE(VoiceInUse(v));
+    platform::AdvanceHeadlessAudio(100);
+    const auto left = Runs(0);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_GT(left[0].first, 0);
+    EXPECT_EQ(left[0].second, 10000);
+}
+
 TEST_F(SetupSoundTest, EndlessLoopsKeepPlayingUntilStopped)
 {
     auto data = fixture::ConstantSample(500, 4000);
