@@ -7,6 +7,7 @@
 #include "engine/vss/spr_pattern.h"
 #include "engine/vss/sprite.h"
 #include "engine/vss/text_pattern.h"
+#include "support/fatal_expect.h"
 #include "support/fixture_install.h"
 
 #include <cstring>
@@ -314,6 +315,8 @@ TEST_F(MenuTest, GoldenFramesOfTheItemLooksSelectedAndNot)
         for (uint32_t v : sums) s += testsupport::ChecksumText(v) + " ";
         return s;
     }();
+    // A picture carries no text.
+    EXPECT_FATAL(m.Field(3)->Item()->SetText("x"), "Not supported!", "vn_menu_i");
     m.Close();
     menu_.reset();
 }
