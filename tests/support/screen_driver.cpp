@@ -44,32 +44,18 @@ ScreenDriver& ScreenDriver::Add(Step step)
     return *this;
 }
 
-ScreenDriver& ScreenDriver::Press(int scanCode)
+ScreenDriver& ScreenDriver::Key(int scanCode, int pressed)
 {
     Step s;
     s.kind = Step::Kind::Key;
     s.scanCode = scanCode;
-    s.pressed = 2;
+    s.pressed = pressed;
     return Add(std::move(s));
 }
 
-ScreenDriver& ScreenDriver::Down(int scanCode)
-{
-    Step s;
-    s.kind = Step::Kind::Key;
-    s.scanCode = scanCode;
-    s.pressed = 1;
-    return Add(std::move(s));
-}
-
-ScreenDriver& ScreenDriver::Up(int scanCode)
-{
-    Step s;
-    s.kind = Step::Kind::Key;
-    s.scanCode = scanCode;
-    s.pressed = 0;
-    return Add(std::move(s));
-}
+ScreenDriver& ScreenDriver::Press(int scanCode) { return Key(scanCode, 2); }
+ScreenDriver& ScreenDriver::Down(int scanCode) { return Key(scanCode, 1); }
+ScreenDriver& ScreenDriver::Up(int scanCode) { return Key(scanCode, 0); }
 
 ScreenDriver& ScreenDriver::ShiftPress(int scanCode) { return Down(kShift).Press(scanCode).Up(kShift); }
 

@@ -74,6 +74,8 @@ private:
     };
     static void IdleHookEntry();
     ScreenDriver& Add(Step step);
+    // pressed: 0 up, 1 down, 2 down then up.
+    ScreenDriver& Key(int scanCode, int pressed);
 
     std::deque<Step> steps_;
     int passes_ = 0;

@@ -6,19 +6,15 @@
 #include "engine/system/keyboard.h"
 #include "engine/system/mouse.h"
 #include "engine/system/timers.h"
-#include "engine/vss/color_tables.h"
-#include "engine/vss/directx_screen.h"
 #include "engine/vss/font.h"
-#include "engine/vss/game_palette.h"
 #include "engine/vss/palette_system.h"
 #include "engine/vss/sprite.h"
 #include "engine/vss/vss_system.h"
 #include "frontend/frontend_context.h"
 #include "game/startup.h"
 #include "game/text_table.h"
-#include "platform/headless/headless_display.h"
 #include "support/hub_resources_writer.h"
-#include "support/recording_sound_system.h"
+#include "support/frontend_screen_scope.h"
 #include "support/resource_fixture.h"
 #include "support/screen_driver.h"
 
@@ -28,24 +24,7 @@ namespace {
 
 class HubDataTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ResetStartupState();
-        ResetFrontend();
-        CurrentFrontend().sound = &sound_;
-        ResetDisplayScreenState();
-        platform::SetDisplay(&display_);
-        SetGamePalette(&palette_);
-        InitColorTables();
-    }
-    void TearDown() override
-    {
-        FreeColorTables();
-        SetGamePalette(nullptr);
-        platform::SetDisplay(nullptr);
-        ResetDisplayScreenState();
-        ResetFrontend();
-    }
+    HubDataTest() { ResetStartupState(); }
     void Archive(const fixture::HubResourceDesc& desc)
     {
         vorn::test::ArchiveWriter a;
@@ -55,9 +34,9 @@ protected:
 
     vorn::test::ResourceEngine engine_;
     testsupport::ScreenDriver drive_;
-    fixtures::RecordingSoundSystem sound_;
-    platform::HeadlessDisplay display_;
-    PaletteSystem palette_;
+    testsupport::FrontendScreenScope screen_;
+    PaletteSystem& palette_ = screen_.palette;
+    platform::HeadlessDisplay& display_ = screen_.display;
 };
 
 TEST_F(HubDataTest, LoadBuildsTheVariantsResourcesAndUnloadGivesThemBack)

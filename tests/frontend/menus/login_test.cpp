@@ -20,6 +20,7 @@
 #include "support/frame_checksum.h"
 #include "support/game_files_writer.h"
 #include "support/png_dump.h"
+#include "support/frontend_screen_scope.h"
 #include "support/recording_sound_system.h"
 #include "support/resource_fixture.h"
 #include "support/screen_driver.h"
@@ -51,20 +52,9 @@ protected:
         LoadTextTable(1);
         DataLocation().archivePaths[static_cast<size_t>(GameArchive::Intro)] = ".\\r\\intro.rta";
         DataLocation().archivePaths[static_cast<size_t>(GameArchive::Eom)] = ".\\r\\eom.rta";
-        ResetFrontend();
-        CurrentFrontend().sound = &sound_;
-        ResetDisplayScreenState();
-        platform::SetDisplay(&display_);
-        SetGamePalette(&palette_);
-        InitColorTables();
     }
     void TearDown() override
     {
-        FreeColorTables();
-        SetGamePalette(nullptr);
-        platform::SetDisplay(nullptr);
-        ResetDisplayScreenState();
-        ResetFrontend();
         cwd_.reset();
         ResetStartupState();
     }
@@ -118,9 +108,9 @@ public:
     std::unique_ptr<ScopedWorkingDir> cwd_;
     vorn::test::ResourceEngine engine_;
     testsupport::ScreenDriver drive_;
-    fixtures::RecordingSoundSystem sound_;
-    platform::HeadlessDisplay display_;
-    PaletteSystem palette_;
+    testsupport::FrontendScreenScope screen_;
+    fixtures::RecordingSoundSystem& sound_ = screen_.sound;
+    platform::HeadlessDisplay& display_ = screen_.display;
 };
 
 TEST_F(LoginTest, WithoutPilotsTheNameIsEmptyAndTypingCreatesThePilotAlone)
