@@ -12,6 +12,8 @@
 #include "frontend/cockpit/online_helper.h"
 #include "support/fatal_expect.h"
 #include "support/frame_checksum.h"
+#include "support/frame_screen.h"
+#include "support/help_tip_scene.h"
 #include "support/help_writer.h"
 #include "support/resource_fixture.h"
 #include "support/sprite_res_writer.h"
@@ -316,6 +318,19 @@ TEST_F(OnlineHelperTest, BoxesAndWedgesLargerThanTheLimitAreCut)
     EXPECT_EQ(help_->framePattern->height, kHelpMaxSide);
     EXPECT_EQ(help_->outlinePattern->width, kHelpMaxSide);
     EXPECT_EQ(help_->outlinePattern->height, kHelpMaxSide);
+}
+
+TEST(HelpTipRendered, TheTipOnAMemoryScreenMatchesItsGoldenChecksum)
+{
+    testsupport::FrameScreen screen(640, 480, 0, 0, 0);
+    testsupport::HelpTipScene scene(&screen);
+    scene.Show();
+    ASSERT_NE(scene.help().outlineSprite, nullptr);
+    testsupport::RenderedFrame frame{640, 480, screen.frame};
+    EXPECT_EQ(frame.At(400, 60), 254) << "the wedge's point";
+    EXPECT_EQ(frame.At(10, 10), testsupport::HelpTipScene::kBackground);
+    EXPECT_EQ(frame.Checksum(), testsupport::HelpTipScene::kShownFrameChecksum)
+        << testsupport::ChecksumText(frame.Checksum()) << " " << frame.Dump("help_tip");
 }
 
 } // namespace
