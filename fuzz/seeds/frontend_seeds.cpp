@@ -3,6 +3,10 @@
 
 #include "support/movie_description_writer.h"
 #include "support/movie_script_writer.h"
+#include "support/credits_writer.h"
+#include "support/slide_show_writer.h"
+
+#include <string>
 
 using namespace vorn::test;
 
@@ -33,4 +37,30 @@ VORN_FUZZ_SEEDS(movie_script)
                     .Build());
     sink.Put(1, MovieScriptWriter().Block(0).Text(3, 1, 2, 0, {"A", "B"}).TextA(2, 1, 0, 0, 1, {"C"}).End().Build());
     sink.Put(2, MovieScriptWriter().Block(1).Credits(2, 3, 1, 2, 0, 0, "S").BSpr(2, 0, 0, 1, 3, "S").End().Build());
+}
+
+VORN_FUZZ_SEEDS(show_readers)
+{
+    auto with = [](uint8_t kind, std::vector<uint8_t> bytes) {
+        bytes.insert(bytes.begin(), kind);
+        return bytes;
+    };
+    sink.Put(0, with(0, BuildCreditsText({{'C', "F"}, {0, "Line"}, {1, "Two"}})));
+    SlideStreamDesc stream;
+    stream.first = SlidePicture(10, 1);
+    stream.firstSound = {1, 2, 3, 4};
+    stream.entries = {{0, std::vector<uint8_t>(100, 2), {5, 6}}, {2, {}, {}}, {1, {}, {}}};
+    sink.Put(1, with(1, BuildSlideStream(stream)));
+    std::vector<uint8_t> frame;
+    for (int32_t w : {2, 3, 1, 1, 2, 2, 1, 1, 0, 3})
+        for (int i = 0; i < 4; ++i) frame.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * i)));
+    frame.push_back('F');
+    frame.push_back(0);
+    sink.Put(2, with(2, frame));
+    std::vector<uint8_t> subtitle = SlideScriptWriter().Subtitle(1, 50, "Text").Subtitle(0, 30, "T").Build();
+    subtitle.erase(subtitle.begin()); // the code byte: a subtitle's own bytes
+    sink.Put(3, with(3, subtitle));
+    std::vector<uint8_t> messages = {0x08, 0, 0x0A, 0};
+    for (char c : std::string("General\0First\0Second", 20)) messages.push_back(static_cast<uint8_t>(c));
+    sink.Put(4, with(4, messages));
 }

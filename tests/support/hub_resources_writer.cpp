@@ -1,6 +1,7 @@
 #include "support/hub_resources_writer.h"
 
 #include "support/color_table_writer.h"
+#include "support/help_writer.h"
 #include "support/sprite_res_writer.h"
 
 #include <cstdio>
@@ -83,6 +84,17 @@ void AddHubResources(vorn::test::ArchiveWriter& archive, const HubResourceDesc& 
     archive.Add(localised(Name("EOM%i_Fonts", v)), NameList(fonts));
     for (const std::string& e : d.effects) archive.Add(e, std::vector<uint8_t>(64, 0x80));
     archive.Add(localised(Name("EOM%i_FXSounds", v)), NameList(d.effects));
+
+    HelpDesc tips;
+    tips.defaultFont = fonts[0];
+    HelpTopicDesc topic;
+    topic.name = Name("EOM%i_ToolTips", v);
+    HelpItemDesc tip;
+    tip.text = "Tip";
+    topic.items.push_back(tip);
+    tips.topics.push_back(topic);
+    archive.Add("IH_Tips", HelpDescriptionBytes(tips));
+    archive.Add("IH_Tips_TXT." + d.languageSuffix, HelpTextsBytes(tips));
 }
 
 } // namespace fixture

@@ -1,7 +1,9 @@
 // Builds the resources of one hub variant ("EOM<variant>_..."), as the hub
 // screen and the login screen (variant 999) load them: the palette, colour
-// tables, picture, pointer, font list with its fonts and effect list with its
-// samples. Door tables are not written yet.
+// tables, picture, pointer, font list with its fonts, effect list with its
+// samples, and the tool-tip resources "IH_Tips" and "IH_Tips_TXT.<language>"
+// with the variant's topic "EOM<variant>_ToolTips". Door tables are not
+// written yet.
 #pragma once
 
 #include "support/archive_writer.h"
@@ -29,6 +31,8 @@ struct HubResourceDesc {
     // ("<name>.<suffix>") instead of the plain ones.
     std::string localisedSuffix;
     std::vector<std::string> effects{"SFX.EOM.Click", "SFX.EOM.Hum"};
+    // The language suffix of the tool-tip texts.
+    std::string languageSuffix = "Eng";
 };
 
 // Adds the variant's resources to the archive.

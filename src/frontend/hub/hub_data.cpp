@@ -14,6 +14,7 @@
 #include "engine/vss/sprite.h"
 #include "engine/vss/vesa_screen.h"
 #include "engine/vss/vss_system.h"
+#include "frontend/cockpit/online_helper.h"
 #include "frontend/frontend_context.h"
 #include "game/text_table.h"
 
@@ -24,9 +25,9 @@
 
 namespace {
 
-constexpr int kTextLanguageSuffix = 69;
 constexpr int32_t kPalettePriority = 0;
 constexpr int32_t kCursorPriority = 0x80000;
+constexpr int32_t kToolTipPriority = 0x9000;
 
 std::string Format(const char* format, int32_t variant)
 {
@@ -151,6 +152,8 @@ void EOM_Data::Load(int32_t newVariant)
         void* record = nullptr;
         effects[effectCount++] = GetSharedData(static_cast<int32_t>(SharedTypeId::LockedFile), name.c_str(), &record);
     }
+    toolTips = new OnlineHelper("IH_Tips", (std::string("IH_Tips_TXT.") + TextString(kTextLanguageSuffix)).c_str());
+    toolTips->SetPosition(sprites, kToolTipPriority);
     variant = newVariant;
     loaded_ = true;
 }
@@ -187,4 +190,6 @@ void EOM_Data::Unload()
     sprites = nullptr;
     delete alpha;
     alpha = nullptr;
+    delete toolTips;
+    toolTips = nullptr;
 }

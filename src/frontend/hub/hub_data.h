@@ -1,5 +1,6 @@
 // The hub's resources (`EOM_Data`): the screen, sprite system, picture,
-// pointer, fonts, effects, palette and colour tables of one hub variant, and
+// pointer, fonts, effects, palette, colour tables and tool-tip window of one
+// hub variant, and
 // the hub's clock (`HubTick`, advancing `HubTickCounter`). Made by the hub
 // screen and the login screen; every room receives it.
 #pragma once
@@ -17,6 +18,7 @@ class SFileResource;
 class VSS_System;
 class Sprite;
 class Font;
+class OnlineHelper;
 
 constexpr int kHubMaxEffects = 32;
 constexpr int kHubMaxFonts = 16;
@@ -55,6 +57,7 @@ public:
     PoolBytes palette; // 768 bytes
     char alphaName[34] = {};
     std::atomic<int32_t>* tickCounter = nullptr;
+    OnlineHelper* toolTips = nullptr; // "IH_Tips" over the hub's sprites
 
 private:
     bool loaded_ = false;

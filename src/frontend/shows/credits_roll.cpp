@@ -17,6 +17,7 @@
 #include "game/text_table.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -67,9 +68,9 @@ VSS_Pattern* TextPatternOf(Font* font, const std::string& text)
 
 VSS_Pattern* PictureOf(const std::string& name)
 {
-    auto* p = new SprPattern_();
+    auto p = std::make_unique<SprPattern_>();
     p->Load(name.c_str());
-    return p;
+    return p.release();
 }
 
 } // namespace

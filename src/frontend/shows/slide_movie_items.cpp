@@ -294,8 +294,8 @@ SMovieCredits::SMovieCredits(MovieScript& script)
     level = 0;
 
     auto* picture = new SprPattern_();
-    picture->Load(name.c_str());
     shown_.Own(picture);
+    picture->Load(name.c_str());
     auto* sprite = new Sprite(picture, -1, 4);
     sprite->SetPosition(x, y, 0);
     shown_.Add(sprite, firstEntry + 16);
@@ -347,8 +347,8 @@ SMovieBSpr::SMovieBSpr(MovieScript& script, bool transparent)
     const uint8_t priority = script.ReadU8();
     const std::string name = script.ReadText();
     pattern = transparent ? new SprPatternD() : new SprPatternDNT();
-    pattern->Load(name.c_str());
     shown_.Own(pattern);
+    pattern->Load(name.c_str());
     auto* sprite = new Sprite(pattern, -1, 4);
     sprite->SetPosition(x, y, 0);
     shown_.Add(sprite, kPicturePriority + priority);

@@ -77,8 +77,11 @@ void LetGo(VSS_System* system, Sprite* sprite, VSS_Pattern* pattern)
 
 int32_t SlideTimeToFrame(int32_t seconds, int32_t hundredths)
 {
-    const int64_t t = int64_t{seconds} * 65536 + (int64_t{hundredths} * 65536) / 100;
-    const int64_t scaled = (t * 0xD9999) / 65536;
+    // The time in 16.16 seconds wraps in 32 bits; its product with the rate
+    // (13.6 in 16.16) is taken in 64.
+    auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); };
+    const int32_t t = wrap(int64_t{seconds} * 65536 + wrap(int64_t{hundredths} * 65536) / 100);
+    const int64_t scaled = (int64_t{t} * 0xD9999) / 65536;
     return static_cast<int32_t>((scaled + 0x8000) >> 16);
 }
 

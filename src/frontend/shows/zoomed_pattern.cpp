@@ -8,6 +8,7 @@
 #include "engine/vss/blitters.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -59,11 +60,17 @@ void Transparent(const uint8_t* s, int32_t sp, uint8_t* d, int32_t dp, int32_t w
 }
 
 // The size toward the step, kept inside the limits.
-int32_t Limited(int32_t v, int32_t lo, int32_t hi)
+int32_t Limited(int64_t v, int32_t lo, int32_t hi)
 {
     if (v < lo) return lo;
     if (v > hi) return hi;
-    return v;
+    return static_cast<int32_t>(v);
+}
+
+// A sum that cannot pass the 32-bit range.
+int32_t Saturated(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 [[noreturn]] void BrokenFrame(const char* name)
@@ -116,8 +123,8 @@ void ZoomedPattern::SetZoomLimits(int32_t minW, int32_t minH, int32_t maxW, int3
 
 void ZoomedPattern::Step()
 {
-    const int32_t w = Limited(currentWidth + widthStep, minWidth, maxWidth);
-    const int32_t h = Limited(currentHeight + heightStep, minHeight, maxHeight);
+    const int32_t w = Limited(int64_t{currentWidth} + widthStep, minWidth, maxWidth);
+    const int32_t h = Limited(int64_t{currentHeight} + heightStep, minHeight, maxHeight);
     if (w == currentWidth && h == currentHeight) return;
     currentWidth = w;
     currentHeight = h;
@@ -177,8 +184,8 @@ ZoomedFrame::ZoomedFrame(const char* descriptionName, int32_t innerWidth, int32_
     top = r.i32();
     tileHeight = r.i32();
     bottom = r.i32();
-    marginsX = r.i32() + r.i32();
-    marginsY = r.i32() + r.i32();
+    const int64_t mx = int64_t{r.i32()} + r.i32();
+    const int64_t my = int64_t{r.i32()} + r.i32();
     if (!r.ok()) BrokenFrame(descriptionName);
     size_t end = r.pos();
     while (end < description.size() && description[end] != 0) ++end;
@@ -186,12 +193,18 @@ ZoomedFrame::ZoomedFrame(const char* descriptionName, int32_t innerWidth, int32_
     const std::string pictureName(reinterpret_cast<const char*>(description.data() + r.pos()), end - r.pos());
     if (left < 0 || right < 0 || top < 0 || bottom < 0 || tileWidth <= 0 || tileHeight <= 0)
         BrokenFrame(descriptionName);
-
-    builtWidth = innerWidth + marginsX;
-    builtHeight = innerHeight + marginsY;
-    builtMiddleWidth = builtWidth - left - right;
-    builtMiddleHeight = builtHeight - top - bottom;
-    if (builtMiddleWidth < 0 || builtMiddleHeight < 0) BrokenFrame(descriptionName);
+    // Sizes that do not fit a picture's 32 bits are broken too.
+    const int64_t w = innerWidth + mx, h = innerHeight + my;
+    const int64_t mw = w - left - right, mh = h - top - bottom;
+    if (mw < 0 || mh < 0 || w > INT32_MAX || h > INT32_MAX || mx < INT32_MIN || mx > INT32_MAX ||
+        my < INT32_MIN || my > INT32_MAX)
+        BrokenFrame(descriptionName);
+    marginsX = static_cast<int32_t>(mx);
+    marginsY = static_cast<int32_t>(my);
+    builtWidth = static_cast<int32_t>(w);
+    builtHeight = static_cast<int32_t>(h);
+    builtMiddleWidth = static_cast<int32_t>(mw);
+    builtMiddleHeight = static_cast<int32_t>(mh);
 
     std::vector<uint8_t> picture;
     {
@@ -202,7 +215,14 @@ ZoomedFrame::ZoomedFrame(const char* descriptionName, int32_t innerWidth, int32_
     }
     const int64_t pitch = int64_t{left} + tileWidth + right;
     const int64_t rows = int64_t{top} + tileHeight + bottom;
-    if (pitch * rows > static_cast<int64_t>(picture.size())) BrokenFrame(pictureName.c_str());
+    if (pitch > INT32_MAX || rows > INT32_MAX || pitch * rows > static_cast<int64_t>(picture.size()))
+        BrokenFrame(pictureName.c_str());
+    // The pieces must fit in memory as well: they are no larger than the
+    // frame they build.
+    if ((int64_t{left} + right) * (int64_t{top} + bottom) + (int64_t{top} + bottom) * mw +
+            (int64_t{left} + right) * mh >
+        int64_t{64} << 20)
+        BrokenFrame(descriptionName);
 
     const size_t L = size_t(left), R = size_t(right), T = size_t(top), B = size_t(bottom);
     const size_t Mw = size_t(builtMiddleWidth), Mh = size_t(builtMiddleHeight);
@@ -248,14 +268,14 @@ ZoomedFrame::ZoomedFrame(const char* descriptionName, int32_t innerWidth, int32_
 
 void ZoomedFrame::Follow()
 {
-    middleWidth = currentWidth - left - right;
-    middleHeight = currentHeight - top - bottom;
+    middleWidth = Saturated(int64_t{currentWidth} - left - right);
+    middleHeight = Saturated(int64_t{currentHeight} - top - bottom);
 }
 
 void ZoomedFrame::SetZoom(int32_t innerWidth, int32_t innerHeight, int32_t wStep, int32_t hStep)
 {
-    if (innerWidth > 0) currentWidth = std::max(innerWidth + marginsX, left + 1 + right);
-    if (innerHeight > 0) currentHeight = std::max(innerHeight + marginsY, top + 1 + bottom);
+    if (innerWidth > 0) currentWidth = std::max(Saturated(int64_t{innerWidth} + marginsX), left + 1 + right);
+    if (innerHeight > 0) currentHeight = std::max(Saturated(int64_t{innerHeight} + marginsY), top + 1 + bottom);
     widthStep = wStep;
     heightStep = hStep;
     Follow();
@@ -276,8 +296,8 @@ void ZoomedFrame::SetZoomLimits(int32_t minW, int32_t minH, int32_t maxW, int32_
 
 void ZoomedFrame::Step()
 {
-    const int32_t w = Limited(currentWidth + widthStep, minWidth, maxWidth);
-    const int32_t h = Limited(currentHeight + heightStep, minHeight, maxHeight);
+    const int32_t w = Limited(int64_t{currentWidth} + widthStep, minWidth, maxWidth);
+    const int32_t h = Limited(int64_t{currentHeight} + heightStep, minHeight, maxHeight);
     if (w == currentWidth && h == currentHeight) return;
     currentWidth = w;
     currentHeight = h;
@@ -295,7 +315,8 @@ void ZoomedFrame::Draw(const RectXYWH& part, uint8_t* dst, int32_t pitch)
 {
     if (!pieces_) return;
     const int32_t L = left, R = right, T = top, B = bottom;
-    const int32_t mw = std::max(middleWidth, 0), mh = std::max(middleHeight, 0);
+    // Sizes far past the built ones only move the far pieces away.
+    const int32_t mw = std::min(std::max(middleWidth, 0), 1 << 28), mh = std::min(std::max(middleHeight, 0), 1 << 28);
     const int32_t Mw = builtMiddleWidth, Mh = builtMiddleHeight;
     const uint8_t* b = pieces_.get();
     const Piece pieces[8] = {

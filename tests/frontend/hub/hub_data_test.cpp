@@ -10,6 +10,7 @@
 #include "engine/vss/palette_system.h"
 #include "engine/vss/sprite.h"
 #include "engine/vss/vss_system.h"
+#include "frontend/cockpit/online_helper.h"
 #include "frontend/frontend_context.h"
 #include "game/startup.h"
 #include "game/text_table.h"
@@ -44,6 +45,7 @@ TEST_F(HubDataTest, LoadBuildsTheVariantsResourcesAndUnloadGivesThemBack)
     fixture::HubResourceDesc desc;
     desc.variant = 1;
     desc.localisedSuffix = TextString(69); // no table: the suffix is empty, the name "<name>."
+    desc.languageSuffix = TextString(69);
     Archive(desc);
     const int32_t keysBefore = 0;
     {
@@ -64,6 +66,9 @@ TEST_F(HubDataTest, LoadBuildsTheVariantsResourcesAndUnloadGivesThemBack)
         EXPECT_EQ(hub.pictureSprite->width, 640);
         EXPECT_TRUE(hub.cursorSprite->IsHidden());
         EXPECT_EQ(hub.tickCounter, &CurrentFrontend().hubTickCounter);
+        ASSERT_NE(hub.toolTips, nullptr);
+        EXPECT_EQ(hub.toolTips->basePriority, 0x9000);
+        EXPECT_EQ(hub.toolTips->ShowTopic("EOM1_ToolTips", 1), 1);
         // The clock: one unit every 4 ticks.
         CurrentFrontend().hubTickCounter.store(0);
         drive_.Ticks(12);
@@ -84,6 +89,7 @@ TEST_F(HubDataTest, LoadBuildsTheVariantsResourcesAndUnloadGivesThemBack)
         hub.Unload();
         EXPECT_EQ(hub.sprites, nullptr);
         EXPECT_EQ(hub.fontCount, 0);
+        EXPECT_EQ(hub.toolTips, nullptr);
         drive_.Ticks(8);
         EXPECT_EQ(CurrentFrontend().hubTickCounter.load(), 3); // the clock stopped
     }
