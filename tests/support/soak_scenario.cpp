@@ -18,6 +18,7 @@ const std::vector<SoakContributor>& SoakContributors()
     static const std::vector<SoakContributor> list = {
         MoverContributor(),
         TemplateContributor(),
+        PainterContributor(),
     };
     return list;
 }

@@ -51,6 +51,11 @@ SoakContributor MoverContributor();
 // Movers kept as map templates (kind 1 builds a mover) and activated now and
 // then, some leaving respawn copies that are activated in turn.
 SoakContributor TemplateContributor();
+// Units drawn by every kind of painter, with their appearance and vanishing
+// flashes, stamped wrecks, smoke and wares; at most kSoakPainterObjects of
+// them (units and flashes) at once.
+SoakContributor PainterContributor();
+constexpr int32_t kSoakPainterObjects = 24;
 // Adds movers until the world holds count of them.
 void TopUpSoakMovers(FixtureWorld& fixture, int32_t count);
 

@@ -58,7 +58,7 @@ TEST(Soak, MoversComeGoAndLink)
         if (c.end) c.end(fixture);
     EXPECT_GT(seen.size(), 100u) << "movers come and go";
     EXPECT_GE(CurrentTemplateStore().count, 5u) << "templates and a respawn copy";
-    EXPECT_LE(most, 64);
+    EXPECT_LE(most, 64 + kSoakPainterObjects);
     EXPECT_GT(linked, 0) << "movers hold on to each other";
     EXPECT_NE(fixture.world().missionState, 0u) << "worn-down movers report their events";
 }
