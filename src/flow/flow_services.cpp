@@ -6,6 +6,7 @@
 #include "flow/main_flow.h"
 #include "game/film_file.h"
 #include "game/game_world_services.h"
+#include "game/screen_geometry.h"
 
 namespace {
 
@@ -25,4 +26,5 @@ void InstallFlowServices()
     static FlowServices services;
     InstallEngineServices(&services);
     InstallGameWorldServices();
+    InstallGameViewServices();
 }
