@@ -63,6 +63,8 @@ public:
     virtual intptr_t SendSoulMessage(Soul* soul, int32_t message, intptr_t argument) = 0;
 };
 PlayerSoulServices* InstallPlayerSoulServices(PlayerSoulServices* services);
+// Soul::HandleMessage through the installed services; 0 without them.
+intptr_t SendSoulMessage(Soul* soul, int32_t message, intptr_t argument);
 
 struct LoadingScreen {
     std::unique_ptr<VSS_System> layer;
