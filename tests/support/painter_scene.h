@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/sound/sound_sources.h"
+#include "engine/system/timers.h"
 #include "engine/vos/vos_system.h"
 #include "engine/vss/blitters.h"
 #include "engine/vss/rotate_screen.h"
@@ -99,10 +100,13 @@ public:
         rotate->SetCamera(ViewCamera{IntToFixed(x), IntToFixed(y), angle, 160, 120});
     }
     void Steps(uint32_t n) { FrameCounter() += n; }
-    // One drawn frame: the painters, then both layers' updates.
+    // One drawn frame as the mission loop draws it: the painters with the
+    // poll point held, then both layers' updates.
     void Paint()
     {
+        DisablePollPoint();
         view->Paint();
+        EnablePollPoint();
         worldLayer->Unlock();
         worldLayer->Lock();
         screenLayer->Unlock();
