@@ -12,6 +12,7 @@
 #include "game/film_file.h"
 #include "game/frame_exchange.h"
 #include "game/mission_flow.h"
+#include "game/mission_setup.h"
 #include "game/text_table.h"
 #include "world/core/object_messages.h"
 #include "world/core/world_services.h"
@@ -32,8 +33,6 @@ constexpr int32_t kPlayerQuitTicks = 500;
 constexpr int32_t kPlayersDroppedTicks = 1000;
 constexpr int32_t kFieldByte = 0x200;
 constexpr int32_t kFieldWord = 0x400;
-
-std::atomic<SoulMessageHandler> g_soulHandler{nullptr};
 
 int PlayerCount() { return std::clamp(GetSessionPlayers().count, 1, kMaxPlayers); }
 int LocalPlayer() { return GetSessionPlayers().localIndex; }
@@ -348,13 +347,10 @@ void DecodeFilmRecord()
 
 FrameTickState& GetFrameTick() { return CurrentEngine().Get<FrameTickState>(); }
 
-void CreateFrameTickQueues(int players)
+void CreateFrameTickQueues()
 {
     FrameTickState& t = GetFrameTick();
-    for (int p = 0; p < kMaxPlayers; ++p) {
-        t.commandQueues[p] = std::make_unique<Queue>(4, kCommandQueueSize, nullptr);
-        t.frameBuffers[p].assign(p < players ? kFrameBufferSize : 0, 0);
-    }
+    for (int p = 0; p < kMaxPlayers; ++p) t.commandQueues[p] = std::make_unique<Queue>(4, kCommandQueueSize, nullptr);
     t.outgoing = std::make_unique<Queue>(4, kCommandQueueSize, nullptr);
     ClearPacketSlots();
 }
@@ -362,10 +358,7 @@ void CreateFrameTickQueues(int players)
 void FreeFrameTickQueues()
 {
     FrameTickState& t = GetFrameTick();
-    for (int p = 0; p < kMaxPlayers; ++p) {
-        t.commandQueues[p].reset();
-        t.frameBuffers[p] = {};
-    }
+    for (int p = 0; p < kMaxPlayers; ++p) t.commandQueues[p].reset();
     t.outgoing.reset();
     ClearPacketSlots();
 }
@@ -383,14 +376,6 @@ void PushOutgoingCommand(int32_t code)
 {
     FrameTickState& t = GetFrameTick();
     if (t.outgoing && !WouldWrap(*t.outgoing)) PushWord(*t.outgoing, code);
-}
-
-SoulMessageHandler SetSoulMessageHandler(SoulMessageHandler handler) { return g_soulHandler.exchange(handler); }
-
-intptr_t SendSoulMessage(Soul* soul, int32_t message, intptr_t argument)
-{
-    SoulMessageHandler handler = g_soulHandler.load();
-    return handler ? handler(soul, message, argument) : 0;
 }
 
 void MissionStepAfterCounter()
@@ -437,12 +422,14 @@ void LiveFrameTick(int32_t /*ticks*/)
     GatherFramePackets(t.slots, t.frames, t.lengths);
     for (int p = 0; p < count; ++p) {
         if (filled[p] || !t.slots[p]) continue;
-        std::vector<uint8_t>& buffer = t.frameBuffers[p];
-        if (buffer.size() < static_cast<size_t>(kFrameBufferSize)) buffer.assign(kFrameBufferSize, 0);
+        std::vector<uint8_t>& buffers = SetupState().frameBuffers;
+        const size_t room = static_cast<size_t>(count) * kFrameBufferSize;
+        if (buffers.size() < room) buffers.resize(room, 0);
+        uint8_t* buffer = buffers.data() + static_cast<size_t>(p) * kFrameBufferSize;
         const int32_t n = std::clamp(t.lengths[p], 0, kFrameBufferSize);
-        if (n > 0) std::memcpy(buffer.data(), t.slots[p], static_cast<size_t>(n));
+        if (n > 0) std::memcpy(buffer, t.slots[p], static_cast<size_t>(n));
         t.lengths[p] = n;
-        t.slots[p] = buffer.data();
+        t.slots[p] = buffer;
     }
 
     bool missing = false;

@@ -37,12 +37,12 @@ enum PendingCommandCode : int32_t {
 };
 
 // The per-player tables of the ticks and the queues between them, the
-// souls and the packets.
+// souls and the packets (the frame buffers are the players' own, made with
+// their souls).
 struct FrameTickState {
     const uint8_t* slots[kMaxPlayers] = {};
     int32_t lengths[kMaxPlayers] = {};
     int32_t frames[kMaxPlayers] = {};
-    std::vector<uint8_t> frameBuffers[kMaxPlayers];
     std::unique_ptr<Queue> commandQueues[kMaxPlayers];
     std::unique_ptr<Queue> outgoing;
     int clockSlot = -1;
@@ -51,20 +51,15 @@ struct FrameTickState {
 };
 FrameTickState& GetFrameTick();
 
-// The ten command queues and the outgoing queue of 10 commands each, and a
-// frame buffer of 1 KB per player; FreeFrameTickQueues lets them go.
-void CreateFrameTickQueues(int players);
+// The ten command queues and the outgoing queue of 10 commands each;
+// FreeFrameTickQueues lets them go.
+void CreateFrameTickQueues();
 void FreeFrameTickQueues();
 void ClearPacketSlots();
 // Queues the local player's command for the next packet; a command that
 // would wrap onto unread ones is dropped.
 void PushOutgoingCommand(int32_t code);
 
-// What a soul answers to a message (the command offer among them). The
-// mission run installs the world's souls here; tests install fakes.
-using SoulMessageHandler = intptr_t (*)(Soul* soul, int32_t message, intptr_t argument);
-SoulMessageHandler SetSoulMessageHandler(SoulMessageHandler handler);
-intptr_t SendSoulMessage(Soul* soul, int32_t message, intptr_t argument);
 inline constexpr int32_t kSoulCommand = 1; // SM_COMMAND
 
 // The step: the frame counter, then MissionStepAfterCounter: the failing

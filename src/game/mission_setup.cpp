@@ -103,6 +103,8 @@ void RemoveSprite(VSS_System* layer, Sprite*& sprite)
 
 } // namespace
 
+intptr_t SendSoulMessage(Soul* soul, int32_t message, intptr_t argument) { return SendSoul(soul, message, argument); }
+
 PlayerSoulServices* InstallPlayerSoulServices(PlayerSoulServices* services)
 {
     PlayerSoulServices* old = g_souls;

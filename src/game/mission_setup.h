@@ -55,6 +55,8 @@ public:
     virtual Soul* MakePlayerSoul(const PlayerSoulRecord& record) = 0;
 };
 PlayerSoulServices* InstallPlayerSoulServices(PlayerSoulServices* services);
+// Soul::HandleMessage through the installed services; 0 without them.
+intptr_t SendSoulMessage(Soul* soul, int32_t message, intptr_t argument);
 
 struct LoadingScreen {
     std::unique_ptr<VSS_System> layer;

@@ -14,6 +14,7 @@
 #include "game/frame_exchange.h"
 #include "game/mission_flow.h"
 #include "game/mission_result.h"
+#include "game/mission_setup.h"
 #include "platform/dos_path.h"
 #include "platform/headless/inprocess_network.h"
 #include "platform/periodic_timer.h"
@@ -54,7 +55,13 @@ public:
 KeyProbe* g_probe = nullptr;
 std::vector<int32_t> g_commandsTaken;
 
-intptr_t FakeSouls(Soul* soul, int32_t message, intptr_t argument)
+class FakeSouls : public PlayerSoulServices {
+public:
+    Soul* MakePlayerSoul(const PlayerSoulRecord&) override { return nullptr; }
+    intptr_t SendSoulMessage(Soul* soul, int32_t message, intptr_t argument) override;
+};
+
+intptr_t FakeSouls::SendSoulMessage(Soul* soul, int32_t message, intptr_t argument)
 {
     // The first soul of a list takes only the digits; the second takes all.
     if (message != kSoulCommand) return 0;
@@ -82,14 +89,14 @@ public:
         else StartFrameExchange(ExchangeSetup{});
         ResetMissionFlow();
         GetSessionPlayers().localIndex = 0;
-        CreateFrameTickQueues(players);
+        CreateFrameTickQueues();
         for (int p = 0; p < players; ++p) {
             SoulList& list = GetSessionPlayers().soulLists[p];
             list.count = 2;
             list.souls[0] = reinterpret_cast<Soul*>(0x1000);
             list.souls[1] = reinterpret_cast<Soul*>(0x2000);
         }
-        previousSouls_ = SetSoulMessageHandler(FakeSouls);
+        previousSouls_ = InstallPlayerSoulServices(&souls_);
         g_commandsTaken.clear();
         for (const KeyOf& k : kKeys) AddSingleKeyChord(k.code, k.scanCode, 1, 0);
         AddSingleKeyChord(kMoveCode, kMoveKey, 1, 1);
@@ -104,7 +111,7 @@ public:
     ~TickRig()
     {
         g_probe = nullptr;
-        SetSoulMessageHandler(previousSouls_);
+        InstallPlayerSoulServices(previousSouls_);
         FreeFrameTickQueues();
         StopFrameExchange();
         SetCurrentFrameExchange(previousExchange_);
@@ -167,7 +174,8 @@ private:
     worldtest::FixtureWorld world_;
     FrameExchange exchange_;
     FrameExchange* previousExchange_ = nullptr;
-    SoulMessageHandler previousSouls_ = nullptr;
+    FakeSouls souls_;
+    PlayerSoulServices* previousSouls_ = nullptr;
 };
 
 class FrameTickTest : public ::testing::Test {
