@@ -304,6 +304,7 @@ TEST_F(FrameTickTest, WithTheMenuOpenKeyStrokesGoToTheMenuAndOneThatWouldWrapIsD
     ASSERT_EQ(strokes.size(), 10u);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(strokes[static_cast<size_t>(i)], 0x10 + i);
     EmptyMenuKeyQueue();
+    MissionStep(); // the objects made join the system
 }
 
 TEST_F(FrameTickTest, AnotherPlayersQuitIsShownAndTheGameGoesOnWithoutIt)
