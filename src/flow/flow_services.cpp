@@ -5,6 +5,7 @@
 #include "engine/services.h"
 #include "flow/main_flow.h"
 #include "game/game_world_services.h"
+#include "game/screen_geometry.h"
 
 namespace {
 
@@ -24,4 +25,5 @@ void InstallFlowServices()
     static FlowServices services;
     InstallEngineServices(&services);
     InstallGameWorldServices();
+    InstallGameViewServices();
 }

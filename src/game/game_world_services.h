@@ -9,14 +9,8 @@ class GameWorldServices : public WorldServices {
 public:
     const char* GetMissionMapName(int32_t missionId) override;
     const char* GetTextString(int32_t number) override;
-    // Runs the objective recompute that the mission's objectives put in
-    // (none yet: nothing happens).
-    void UpdateObjectiveIndex() override
-    {
-        if (updateObjectives) updateObjectives();
-    }
-
-    void (*updateObjectives)() = nullptr;
+    // The map's objective recompute (game/mission_map.h).
+    void UpdateObjectiveIndex() override;
 };
 
 // Installs the one GameWorldServices of the program and returns it.

@@ -17,9 +17,7 @@
 #include "platform/periodic_timer.h"
 #include "support/disc_prompt_scene.h"
 #include "support/fake_engine_services.h"
-#include "support/frame_checksum.h"
 #include "support/palette_writer.h"
-#include "support/png_dump.h"
 #include "support/x_screen.h"
 
 #include <gtest/gtest.h>
@@ -87,16 +85,9 @@ TEST(DiscPrompt, ThePromptShowsInTheRealWindowWhileItWaitsForItsKey)
             sprites.Unlock();
 
             g_whileWaiting = [&] {
-                platform::Display* d = platform::GetDisplay();
-                uint8_t* p = d->Lock();
-                ASSERT_NE(p, nullptr);
-                std::vector<uint8_t> frame(p, p + 640 * 480);
-                d->Unlock();
-                EXPECT_EQ(testsupport::FrameChecksum(frame.data(), 640, 480, 640), DiscPromptScene::kShownFrameChecksum);
-                const std::string shot = testsupport::TestOutputDir() + "/disc_prompt_screen.ppm";
-                const std::string last = testsupport::WaitForScreen(shot, frame, 640, 480, source.data());
-                if (!last.empty()) testsupport::DumpIndexedPng("disc_prompt_expected.png", frame.data(), 640, 480, 640, source.data());
-                EXPECT_EQ(last, "");
+                EXPECT_EQ(testsupport::CheckDisplayedFrame("disc_prompt", DiscPromptScene::kShownFrameChecksum, 640, 480,
+                                                           source.data()),
+                          "");
                 checked = true;
             };
             g_idleCalls = 0;

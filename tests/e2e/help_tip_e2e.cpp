@@ -8,10 +8,8 @@
 #include "platform/display.h"
 #include "platform/periodic_timer.h"
 #include "support/fake_engine_services.h"
-#include "support/frame_checksum.h"
 #include "support/help_tip_scene.h"
 #include "support/palette_writer.h"
-#include "support/png_dump.h"
 #include "support/x_screen.h"
 
 #include <gtest/gtest.h>
@@ -38,20 +36,10 @@ TEST(HelpTip, TheTipShowsInTheRealWindow)
             palette.CopyRange(0, 0, 255);
             testsupport::HelpTipScene scene(&display);
             scene.Show();
-            platform::Display* d = platform::GetDisplay();
-            uint8_t* p = d->Lock();
-            EXPECT_NE(p, nullptr);
-            if (p) {
-                std::vector<uint8_t> frame(p, p + 640 * 480);
-                d->Unlock();
-                EXPECT_EQ(testsupport::FrameChecksum(frame.data(), 640, 480, 640),
-                          testsupport::HelpTipScene::kShownFrameChecksum);
-                const std::string shot = testsupport::TestOutputDir() + "/help_tip_screen.ppm";
-                const std::string last = testsupport::WaitForScreen(shot, frame, 640, 480, source.data());
-                if (!last.empty()) testsupport::DumpIndexedPng("help_tip_expected.png", frame.data(), 640, 480, 640, source.data());
-                EXPECT_EQ(last, "");
-                checked = true;
-            }
+            EXPECT_EQ(testsupport::CheckDisplayedFrame("help_tip", testsupport::HelpTipScene::kShownFrameChecksum, 640, 480,
+                                                       source.data()),
+                      "");
+            checked = true;
         }
         ResetDisplayScreenState();
         return 0;

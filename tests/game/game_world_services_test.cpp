@@ -2,6 +2,8 @@
 
 #include "game/campaign.h"
 #include "game/game_world_services.h"
+#include "game/mission_map.h"
+#include "world/core/mission_world.h"
 #include "support/campaign_writer.h"
 #include "support/resource_fixture.h"
 
@@ -21,12 +23,14 @@ TEST(GameWorldServices, TheWorldAsksTheCampaignDataForMapNames)
     EXPECT_STREQ(GetMissionMapName(kDefaultMission), "DL01");
     EXPECT_STREQ(GetTextString(5), "");
 
-    static int recomputes;
-    recomputes = 0;
-    services.updateObjectives = [] { ++recomputes; };
-    GetWorldServices()->UpdateObjectiveIndex();
-    EXPECT_EQ(recomputes, 1);
-    services.updateObjectives = nullptr;
+    // The world's objective recompute is the map's.
+    ScopedMissionWorld mission;
+    MissionMap().objectives.count = 2;
+    MissionMap().objectives.objectives[0].stateMask = 1;
+    MissionMap().objectives.objectives[1].stateMask = 2;
+    mission->missionState = 1;
+    services.UpdateObjectiveIndex();
+    EXPECT_EQ(MissionMap().currentObjective, 1);
     InstallWorldServices(previous);
     FreeCampaigns();
 }

@@ -6,6 +6,7 @@
 #include "support/campaign_writer.h"
 #include "support/font_writer.h"
 #include "support/hub_resources_writer.h"
+#include "support/show_resources.h"
 #include "support/sprite_res_writer.h"
 #include "support/test_fonts.h"
 
@@ -61,7 +62,12 @@ void WriteFixtureArchive(const std::filesystem::path& file, const std::string& o
     archive.AddText("FIXTURE." + file.filename().string(), origin);
     if (file.filename() == "patch.rta") archive.Add("XLATTable.001", FixtureXlatTable());
     if (file.filename() == "vorn.rta") AddCampaign(archive, BuildCampaign(TinyCampaign(0), FixtureTexts()[69]));
-    if (file.filename() == "system.rta") AddDiscPromptResources(archive);
+    if (file.filename() == "system.rta") {
+        AddDiscPromptResources(archive);
+        AddShortCreditsResources(archive);
+    }
+    if (file.filename() == "intro.rta")
+        AddIntroResources(archive, FixtureTexts()[69], {"M01", "M02", "M03", "M04", "DL01"});
     // The login screen's resources, the hub family of variant 999.
     if (file.filename() == "eom.rta") {
         HubResourceDesc login;

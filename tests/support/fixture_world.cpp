@@ -1,6 +1,7 @@
 #include "support/fixture_world.h"
 
 #include "common/fixed.h"
+#include "engine/system/timers.h"
 #include "support/font_writer.h"
 #include "support/test_fonts.h"
 #include "world/core/object_messages.h"
@@ -87,7 +88,11 @@ void FixtureWorld::Step()
 
 void FixtureWorld::Paint()
 {
+    // As the mission loop: no soft timer runs while the painters place
+    // their sprites.
+    DisablePollPoint();
     view->Paint();
+    EnablePollPoint();
     worldLayer->Unlock();
     worldLayer->Lock();
     screenLayer->Unlock();

@@ -4,6 +4,9 @@
 #include "engine/vos/geometry.h"
 #include "engine/vss/sprite.h"
 #include "world/core/object_messages.h"
+#include "support/world_tables_writer.h"
+#include "world/data/game_tables.h"
+#include "world/data/map_objects.h"
 #include "world/data/random_numbers.h"
 
 #include <algorithm>
@@ -14,6 +17,8 @@ const std::vector<SoakContributor>& SoakContributors()
 {
     static const std::vector<SoakContributor> list = {
         MoverContributor(),
+        TemplateContributor(),
+        PainterContributor(),
     };
     return list;
 }
@@ -36,6 +41,8 @@ std::vector<uint64_t> RunSoak(const SoakOptions& options)
         for (int32_t k = 0; k < options.freeRandomDraws; ++k) FreeRandom(0, 1000);
         if (options.paintEvery > 0 && (i + 1) % options.paintEvery == 0) fixture.Paint();
     }
+    for (const SoakContributor& c : SoakContributors())
+        if (c.end) c.end(fixture);
     return hashes;
 }
 
@@ -213,6 +220,42 @@ void TopUpSoakMovers(FixtureWorld& fixture, int32_t count)
 {
     const int32_t have = CountMovers(fixture);
     if (have < count) SpawnMovers(fixture, count - have);
+}
+
+namespace {
+
+MapObjectBuilder g_previousMi24 = nullptr;
+
+VOSObject* BuildTemplateMover(VOS_System* system, uint8_t* record, const ObjectPars*, Soul*)
+{
+    const int32_t salt = RecordWord(record, MR_OBJECT_ID) * 13 + static_cast<int32_t>(system->NextId());
+    return new Mover(system, RecordWord(record, MR_X), RecordWord(record, MR_Y), salt);
+}
+
+} // namespace
+
+SoakContributor TemplateContributor()
+{
+    return {"templates",
+            [](FixtureWorld&) {
+                g_previousMi24 = SetMapObjectBuilder(MAP_MI24, BuildTemplateMover);
+                CurrentGameTables().objectsPars.resize(11);
+                for (int32_t i = 0; i < 4; ++i) {
+                    MapRecord r(MAP_MI24, 0x290);
+                    r.Set(MR_PLAYER_SLOT, -1).Set(MR_X, -200 + 130 * i).Set(MR_Y, 150 - 90 * i);
+                    r.Set(MR_TEMPLATE_ID, 100 + i).Set(MR_OBJECT_ID, 50 + i).Set(MR_RESPAWN_DELAY, i & 1);
+                    r.bytes.resize(kMaxMapRecordSize);
+                    BuildMapObjects(r.kind, 0x290, r.bytes.data(), nullptr, nullptr, -1);
+                }
+            },
+            [](FixtureWorld& f) {
+                if (CountMovers(f) >= kMaxMovers) return;
+                // Within a step SyncRandom is a function of its range: the
+                // template is chosen with a range prime to the first one.
+                if (SyncRandom(0, 23) == 0) ActivateMapTemplates(100 + SyncRandom(0, 4) % 4, 0, 0x20);
+                if (SyncRandom(0, 61) == 0) ActivateMapTemplates(kRespawnTemplateOffset + 51, 1, -1);
+            },
+            [](FixtureWorld&) { SetMapObjectBuilder(MAP_MI24, g_previousMi24); }};
 }
 
 SoakContributor MoverContributor()

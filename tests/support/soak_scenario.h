@@ -8,7 +8,8 @@
 // first objects into the world, its step may add more before each world
 // step, both deciding only with SyncRandom and the world's state) in a file
 // soak_<kind>.cpp here, declare its maker in this header and add it to the
-// list in SoakContributors() in soak_scenario.cpp.
+// list in SoakContributors() in soak_scenario.cpp. A map kind's builder is
+// installed by its begin (SetMapObjectBuilder) and taken back by its end.
 #pragma once
 
 #include "support/fixture_world.h"
@@ -23,6 +24,8 @@ struct SoakContributor {
     void (*begin)(FixtureWorld& fixture);
     // Before every world step.
     void (*step)(FixtureWorld& fixture);
+    // After the last step, before the world goes (may be null).
+    void (*end)(FixtureWorld& fixture) = nullptr;
 };
 
 // Every contributor, in the order they act.
@@ -45,6 +48,14 @@ std::vector<uint64_t> RunSoak(const SoakOptions& options);
 // SyncRandom, link to the movers they touch and steer toward them, wear
 // each other down and leave; a spawner brings new ones.
 SoakContributor MoverContributor();
+// Movers kept as map templates (kind 1 builds a mover) and activated now and
+// then, some leaving respawn copies that are activated in turn.
+SoakContributor TemplateContributor();
+// Units drawn by every kind of painter, with their appearance and vanishing
+// flashes, stamped wrecks, smoke and wares; at most kSoakPainterObjects of
+// them (units and flashes) at once.
+SoakContributor PainterContributor();
+constexpr int32_t kSoakPainterObjects = 24;
 // Adds movers until the world holds count of them.
 void TopUpSoakMovers(FixtureWorld& fixture, int32_t count);
 

@@ -1,5 +1,8 @@
 #include "support/x_screen.h"
 
+#include "support/frame_checksum.h"
+#include "support/png_dump.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -99,6 +102,29 @@ std::string WaitForScreen(const std::string& ppmFile, const std::vector<uint8_t>
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return last;
+}
+
+std::vector<uint8_t> DisplayFrame(int w, int h)
+{
+    platform::Display* d = platform::GetDisplay();
+    uint8_t* p = d ? d->Lock() : nullptr;
+    if (!p) return {};
+    std::vector<uint8_t> frame(p, p + static_cast<size_t>(w) * h);
+    d->Unlock();
+    return frame;
+}
+
+std::string CheckDisplayedFrame(const std::string& name, uint32_t checksum, int w, int h,
+                                const PaletteEntry* palette)
+{
+    const std::vector<uint8_t> frame = DisplayFrame(w, h);
+    if (frame.empty()) return "the display cannot be locked";
+    std::string failed;
+    const uint32_t got = FrameChecksum(frame.data(), w, h, w);
+    if (got != checksum) failed = "the display holds the frame " + ChecksumText(got) + ", not " + ChecksumText(checksum);
+    if (failed.empty()) failed = WaitForScreen(TestOutputDir() + "/" + name + "_screen.ppm", frame, w, h, palette);
+    if (!failed.empty()) DumpIndexedPng(name + "_expected.png", frame.data(), w, h, w, palette);
+    return failed;
 }
 
 } // namespace testsupport

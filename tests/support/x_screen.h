@@ -40,4 +40,14 @@ std::string CompareScreen(const Screenshot& s, const std::vector<uint8_t>& frame
 std::string WaitForScreen(const std::string& ppmFile, const std::vector<uint8_t>& frame, int w, int h,
                           const platform::PaletteEntry* palette);
 
+// The display's primary frame of w x h bytes; empty when it cannot be locked.
+std::vector<uint8_t> DisplayFrame(int w, int h);
+
+// "" when the display's frame has the checksum (FrameChecksum) and a
+// screenshot of the X display shows it through the palette (WaitForScreen,
+// into <test output>/<name>_screen.ppm); else what failed, with the frame
+// dumped as <name>_expected.png.
+std::string CheckDisplayedFrame(const std::string& name, uint32_t checksum, int w, int h,
+                                const platform::PaletteEntry* palette);
+
 } // namespace testsupport

@@ -16,6 +16,18 @@ struct ScreenGeometry {
     // corner lies in the view's coordinates.
     int32_t viewOriginX = 0;
     int32_t viewOriginY = 0;
+    // The rest of the view values of the resolution (the game flow's
+    // SetHighResGeometry and SetLowResGeometry).
+    int32_t screenWidth = 320;
+    int32_t screenHeight = 240;
+    int32_t viewWidth = 320;
+    int32_t viewHeight = 240;
+    int32_t scale = 0x10000;      // world to screen, 16.16
+    int32_t viewStepY = 7;        // world units per view-size step
+    int32_t viewStepX = 8;
+    int32_t baseViewHeight = 224; // world units
+    int32_t baseViewWidth = 256;
+    int32_t zoomHalfSize = 640;
 };
 
 class ViewServices {

@@ -210,7 +210,11 @@ intptr_t BuildMapObjects(int32_t kind, int32_t size, uint8_t* record, PlayerSpot
     if (HasRow(kind) && (kind != MAP_BONUS || m.bonusFlag != 0)) {
         if (MapObjectBuilder build = Factory().builders[kind]) {
             const int32_t entry = ParsEntry(kind);
-            const ObjectPars* pars = entry >= 0 ? &ObjectParsEntry(entry) : nullptr;
+            // A table too short for the kind gives null: only a constructor
+            // that takes the default block reads the entry, and reports it.
+            const std::vector<ObjectPars>& table = CurrentGameTables().objectsPars;
+            const ObjectPars* pars =
+                entry >= 0 && static_cast<size_t>(entry) < table.size() ? &table[static_cast<size_t>(entry)] : nullptr;
             object = build(m.objects, record, pars, TakesSoul(kind) ? soul : nullptr);
         }
     }

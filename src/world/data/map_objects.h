@@ -5,8 +5,10 @@
 //
 // How a class plugs in: its builder (system, record, the kind's ObjectPars
 // entry or null, soul or null) goes into the table kDefaultBuilders in
-// map_objects.cpp; the AI soul's maker likewise into kDefaultSoulMaker.
-// Until a kind has a builder it builds nothing. Tests override both with
+// map_objects.cpp (the entry is null also when GAME.ObjectsPars is too short
+// for the kind: a constructor that takes the default block then stops with
+// the fatal error naming the table); the AI soul's maker likewise into
+// kDefaultSoulMaker. Until a kind has a builder it builds nothing. Tests override both with
 // SetMapObjectBuilder and SetAISoulMaker.
 #pragma once
 

@@ -161,6 +161,16 @@ TEST_F(Factory, TemplatesAreStoredWithoutThePlayerGate)
     EXPECT_EQ(ActivateMapTemplates(77, 0, -1), 0) << "gated when built: five players needed";
 }
 
+TEST_F(Factory, AParameterTableTooShortForTheKindGivesNoEntry)
+{
+    CurrentGameTables().objectsPars.resize(2);
+    MapRecord trooper = Unit(MAP_TROOPER);
+    MapRecord chopper = Unit(MAP_MI24);
+    EXPECT_NE(Build(trooper), 0) << "a record with its own block still builds";
+    EXPECT_NE(Build(chopper), 0);
+    EXPECT_EQ(FactoryLog::events, (std::vector<std::string>{"build 3", "build 1 pars1"}));
+}
+
 TEST_F(Factory, MinimumPlayersGateUnitsOnly)
 {
     MapRecord one = Unit(MAP_MI24);

@@ -205,6 +205,24 @@ TEST_F(Borders, HullsKeepBoatsAbout32PixelsApartAndGoWithTheirNeighbour)
     // The octagon's corner points at it: it stops just outside 3 pixels.
     EXPECT_NEAR(200 - FixedRound(body.x), 32, 5);
 
+    // A border that goes while it resolves a hull hit withdraws its link.
+    {
+        GroundBorders pending;
+        pending.classBits = 1;
+        pending.hulls = &hulls;
+        PhysBody probe;
+        probe.x = P(169);
+        probe.y = P(100);
+        Velocity(probe, kFixedOne, 0);
+        const int32_t ox = probe.x, oy = probe.y;
+        probe.Step();
+        pending.Prepare(ox, oy, &probe);
+        EXPECT_EQ(pending.Check(), 0);
+        EXPECT_EQ(pending.state, 2);
+        EXPECT_GT(other->linkCount, 1) << "the hits hold links besides the hull entry";
+    }
+    EXPECT_EQ(other->linkCount, 1);
+
     other->Remove();
     fixture.Step();
     hulls.PurgeFar(FixedRound(body.x), FixedRound(body.y), 1000000);

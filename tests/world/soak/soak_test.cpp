@@ -4,6 +4,7 @@
 #include "support/soak_scenario.h"
 
 #include "world/core/object_messages.h"
+#include "world/data/map_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,11 @@ TEST(Soak, MoversComeGoAndLink)
         most = std::max(most, n);
         if (i % 3 == 0) fixture.Paint();
     }
+    for (const SoakContributor& c : SoakContributors())
+        if (c.end) c.end(fixture);
     EXPECT_GT(seen.size(), 100u) << "movers come and go";
-    EXPECT_LE(most, 64);
+    EXPECT_GE(CurrentTemplateStore().count, 5u) << "templates and a respawn copy";
+    EXPECT_LE(most, 64 + kSoakPainterObjects);
     EXPECT_GT(linked, 0) << "movers hold on to each other";
     EXPECT_NE(fixture.world().missionState, 0u) << "worn-down movers report their events";
 }
