@@ -22,6 +22,9 @@ struct FrontendContext {
     // Where the hub puts the pointer back whenever its door loop resumes.
     int32_t savedHubCursorX = 320;
     int32_t savedHubCursorY = 240;
+    // Set by a room before it runs its menu: the room form fades the palette
+    // in before the menu's first step and clears it.
+    int32_t roomFadeInPending = 0; // `RoomFadeInPending`
     // The sound system the screens play through; none: the game's own.
     SoundSystem* sound = nullptr;
 

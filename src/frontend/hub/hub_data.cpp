@@ -201,11 +201,13 @@ void EOM_Data::Unload()
     if (SoundSystem* sound = FrontendSound()) sound->StopAllSounds();
     for (int32_t i = 0; i < effectCount; ++i) ReleaseSharedData(static_cast<int32_t>(SharedTypeId::LockedFile), effects[i]);
     effectCount = 0;
+    // The tool-tip window takes its sprites out of the hub's sprite system:
+    // it goes before that system does.
+    delete toolTips;
+    toolTips = nullptr;
     sprites->Unlock();
     delete sprites;
     sprites = nullptr;
     delete alpha;
     alpha = nullptr;
-    delete toolTips;
-    toolTips = nullptr;
 }
