@@ -4,6 +4,7 @@
 
 #include "engine/services.h"
 #include "flow/main_flow.h"
+#include "game/film_file.h"
 #include "game/game_world_services.h"
 #include "game/screen_geometry.h"
 
@@ -15,7 +16,7 @@ public:
     int32_t MissionRunning() override { return 0; }
     MissionParams* GetMissionSetup() override { return nullptr; }
     MissionResult* GetMissionResult() override { return nullptr; }
-    void CloseFilm(const MissionParams*, const MissionResult*) override {}
+    void CloseFilm(const MissionParams* params, const MissionResult* result) override { ::CloseFilm(params, result); }
 };
 
 } // namespace
