@@ -22,6 +22,7 @@
 #include "support/archive_writer.h"
 #include "support/font_writer.h"
 #include "support/frame_checksum.h"
+#include "support/show_resources.h"
 #include "support/movie_description_writer.h"
 #include "support/movie_script_writer.h"
 #include "support/movie_writer.h"
@@ -262,6 +263,55 @@ TEST_F(SequenceTest, ResultScreenPlaysItsMusicAndEndsOnAClickNotAMove)
     EXPECT_EQ(shown, 0x7552299du) << testsupport::ChecksumText(shown);
     EXPECT_TRUE(sound_.streams.empty());
     EXPECT_EQ(sound_.cd, (std::vector<std::string>{"MM05", "stop"}));
+}
+
+TEST(ResultScene, TheFixtureWonScreenDrawsItsFrame)
+{
+    platform::SetHeadless(true);
+    platform::HeadlessDisplay display;
+    platform::SetDisplay(&display);
+    ScopedEngineContext context;
+    InitTimers(9);
+    ResetInputState();
+    InitInput();
+    {
+        ResourceEngine engine;
+        ArchiveWriter archive;
+        fixture::AddIntroResources(archive, "", {"M01"});
+        engine.Open(archive);
+        PaletteSystem palette;
+        SetGamePalette(&palette);
+        uint32_t shown = 0;
+        static std::function<void()> s_hook;
+        int ticks = 0;
+        s_hook = [&] {
+            if (++ticks == 50) {
+                shown = testsupport::FrameChecksum(display.Frame().data(), 640, 480, 640);
+                OnKeyEvent(1, 0x1C);
+            }
+            platform::FireTimerTicks(1);
+        };
+        SetIdleHook([] { s_hook(); });
+        const fixture::ResultScene scene;
+        MissionParams params;
+        params.bestTime = scene.bestTime;
+        params.mostKills = scene.mostKills;
+        params.bestScore = scene.bestScore;
+        MissionResult result;
+        result.steps = scene.steps;
+        result.kills = scene.kills;
+        result.score = scene.score;
+        ShowMissionResult(params, result, 1);
+        EXPECT_EQ(shown, fixture::ResultScene::kWonFrameChecksum) << testsupport::ChecksumText(shown);
+        SetIdleHook(nullptr);
+        SetGamePalette(nullptr);
+        FreeColorTables();
+    }
+    ShutdownInput();
+    ResetInputState();
+    ShutdownTimers();
+    platform::SetDisplay(nullptr);
+    ResetDisplayScreenState();
 }
 
 } // namespace

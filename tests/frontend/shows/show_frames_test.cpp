@@ -93,9 +93,7 @@ protected:
         if (sum == golden) return;
         platform::PaletteEntry entries[256];
         for (int i = 0; i < 256; ++i)
-            entries[i] = {static_cast<uint8_t>(palette_.Current()[i * 3] * 4),
-                          static_cast<uint8_t>(palette_.Current()[i * 3 + 1] * 4),
-                          static_cast<uint8_t>(palette_.Current()[i * 3 + 2] * 4)};
+            entries[i] = {palette_.Current()[i * 3], palette_.Current()[i * 3 + 1], palette_.Current()[i * 3 + 2]};
         testsupport::DumpIndexedPng(name + ".png", screen_.frame.data(), 640, 480, 640, entries);
     }
     uint32_t PaletteSum() { return testsupport::FrameChecksum(palette_.Current(), 768, 1, 768); }
@@ -121,7 +119,7 @@ TEST_F(ShowFramesTest, ScriptFrameWithBoxFadingTextAndBand)
     RunMovieScript(1);
     Draw();
     ExpectFrame("show_script_frame", 0x37002c49u);
-    EXPECT_EQ(PaletteSum(), 0x0f3a2277u) << testsupport::ChecksumText(PaletteSum());
+    EXPECT_EQ(PaletteSum(), 0xbbd1d1aau) << testsupport::ChecksumText(PaletteSum());
 }
 
 TEST_F(ShowFramesTest, SubtitleBoxOpened)
