@@ -19,6 +19,7 @@
 #include "frontend/hub/hub_doors.h"
 #include "frontend/menus/described_movie.h"
 #include "frontend/menus/palette_fade.h"
+#include "frontend/menus/room_forms.h"
 #include "frontend/shows/result_screen.h"
 #include "game/campaign.h"
 #include "game/command_line.h"
@@ -62,8 +63,7 @@ enum : int32_t { kKeyTab = 0x0F, kKeyF1 = 0x3B, kKeyUp = 0x48, kKeyDown = 0x50, 
 constexpr int32_t kKeyReleased = 0x80;
 
 struct HubScreenState {
-    HubRooms rooms = StandInHubRooms();
-    std::atomic<int32_t> entryMode{0};
+    HubRooms rooms = DefaultHubRooms();
     MissionParams* params = nullptr;
 };
 HubScreenState& State() { return CurrentEngine().Get<HubScreenState>(); }
@@ -214,11 +214,13 @@ void BackToHub(EOM_Data* hub, bool reloadColours, int32_t* choice)
 
 } // namespace
 
-HubRooms StandInHubRooms()
+HubRooms DefaultHubRooms()
 {
     HubRooms r;
-    r.pilotDesk = [](const char*, EOM_Data*, CSprite*) { return 0; };
-    r.options = [](const char*, EOM_Data*, CSprite*) { return 0; };
+    r.pilotDesk = [](const char*, EOM_Data* hub, CSprite*) { return RunPilotDeskRoom(hub); };
+    r.options = [](const char*, EOM_Data* hub, CSprite*) { return RunOptionsRoom(hub); };
+    // Not built yet: the data room, the briefing room, the network set-up
+    // and the intercom return at once.
     r.dataRoom = [](const char*, EOM_Data*, CSprite*) { return 0; };
     r.briefingRoom = [](EOM_Data*, CSprite*, int32_t, MissionParams*) { return -1; };
     r.networkSetup = [](EOM_Data*, CSprite*, int32_t, int32_t, MissionParams*) { return -1; };
@@ -228,7 +230,6 @@ HubRooms StandInHubRooms()
 }
 
 HubRooms& CurrentHubRooms() { return State().rooms; }
-std::atomic<int32_t>& HubEntryMode() { return State().entryMode; }
 
 int32_t HubVariantOf(int32_t missionId)
 {
@@ -497,7 +498,7 @@ int32_t RunHub(MissionParams& params, MissionResult& result, GameSetup& setup, K
     fe.menuHighlightLevel = 128;
     GameGeometry().screenWidth = 640;
     GameGeometry().screenHeight = 480;
-    fe.roomFadeInPending = 0;
+    RoomFadeInPending() = false;
     const int32_t entryMission = params.missionId;
 
     int32_t mode = 0;
@@ -506,7 +507,7 @@ int32_t RunHub(MissionParams& params, MissionResult& result, GameSetup& setup, K
         params.missionId = 0;
     }
     if (resultCode & 0x8000) mode = 2;
-    s.entryMode.store(mode);
+    fe.hubEntryMode = mode;
     const int32_t code = resultCode & 0x7FFF;
 
     auto hub = std::make_unique<EOM_Data>();

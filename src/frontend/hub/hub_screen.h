@@ -4,7 +4,6 @@
 // other screens are reached through one table (`HubRooms`).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -41,8 +40,8 @@ enum : int32_t {
     kHubLogin = 0x8000,
 };
 
-// The screens behind the doors. Every entry has a stand-in that returns at
-// once (back to the hub) until its screen exists.
+// The screens behind the doors: the game's own rooms, and stand-ins that
+// return at once (back to the hub) for those not built yet.
 struct HubRooms {
     RoomHandler pilotDesk;   // 0 back, 2 login, any other value quit
     RoomHandler options;     // 3 the default mission, else back
@@ -55,13 +54,10 @@ struct HubRooms {
     // Copies film n of the film list into the record; false when there is none.
     std::function<bool(int32_t, GameSetup*)> filmRecord;
 };
-// The table in use (the stand-ins until set).
+// The table in use (the game's own until replaced).
 HubRooms& CurrentHubRooms();
-// The stand-ins.
-HubRooms StandInHubRooms();
+HubRooms DefaultHubRooms();
 
-// `HubEntryMode`: 0 normal, 1 open the Options room at once, 2 the film library.
-std::atomic<int32_t>& HubEntryMode();
 
 int32_t RunHub(MissionParams& params, MissionResult& result, GameSetup& setup, KeptMapData& kept, int32_t code);
 // The door loop: the chosen door's `HubChoice`, or 0x8000.

@@ -152,7 +152,7 @@ TEST_F(HubRunTest, ARestartReturnsAtOnceAndTheDefaultMissionOpensOptions)
     EXPECT_EQ(sound_.streams[0].params.panMode, 2);
     EXPECT_EQ(sound_.streams[0].params.volume, 0x7FFF);
     EXPECT_EQ(sound_.streams[0].params.reserved, -1);
-    EXPECT_EQ(HubEntryMode().load(), 1);
+    EXPECT_EQ(CurrentFrontend().hubEntryMode, 1);
 }
 
 TEST_F(HubRunTest, AFilmOfAFailedMissionOpensTheLibraryWithoutMusic)
@@ -164,7 +164,7 @@ TEST_F(HubRunTest, AFilmOfAFailedMissionOpensTheLibraryWithoutMusic)
     EXPECT_EQ(log_, (std::vector<std::string>{"DataRoom", "Film 4", "DataRoom", "Film 1"}));
     EXPECT_EQ(setup_.missionId, 0x10203);
     EXPECT_TRUE(sound_.streams.empty());
-    EXPECT_EQ(HubEntryMode().load(), 2);
+    EXPECT_EQ(CurrentFrontend().hubEntryMode, 2);
 }
 
 TEST_F(HubRunTest, ThePilotDeskAnswersLoginOrQuit)
