@@ -1,7 +1,6 @@
 #include "support/cockpit_writer.h"
 
 #include "support/font_writer.h"
-#include "support/mission_map_writer.h"
 #include "support/runtime_picture_writer.h"
 #include "support/sprite_res_writer.h"
 
