@@ -1,5 +1,6 @@
 #include "frontend/cockpit/status_bar.h"
 
+#include "engine/system/timers.h"
 #include "engine/vss/game_palette.h"
 #include "engine/vss/palette_system.h"
 #include "engine/vss/sprite.h"
@@ -10,6 +11,7 @@
 #include "game/pilot_file.h"
 #include "game/screen_geometry.h"
 #include "game/status_bar_layout.h"
+#include "platform/periodic_timer.h"
 #include "support/cockpit_writer.h"
 #include "support/fatal_expect.h"
 #include "support/fixture_world.h"
@@ -423,6 +425,72 @@ TEST_P(StatusMessageTest, TheBarsLinkIsKeptApartFromTheSixtyFourWorldLinks)
     bar.Update(Craft());
     EXPECT_NE(bar.Message(0).markerSprite, nullptr);
     for (int i = 0; i < 64; ++i) owner->HandleMessage(OM_REMOVELINK, reinterpret_cast<intptr_t>(&words[i]));
+}
+
+// An owner that reaches a poll point while the bar asks its size, with a soft
+// timer due that removes it.
+class PollingOwner : public ProbeObject {
+public:
+    using ProbeObject::ProbeObject;
+    intptr_t HandleMessage(int32_t code, intptr_t argument) override
+    {
+        if (code == OM_GET_ORP_PAIR && armOnSize) {
+            platform::FireTimerTicks(1);
+            PollPoint();
+            removedInsidePhase = removed;
+        }
+        return ProbeObject::HandleMessage(code, argument);
+    }
+    bool armOnSize = false;
+    bool removed = false;
+    bool removedInsidePhase = false;
+};
+PollingOwner* g_pollingOwner = nullptr;
+void RemovePollingOwner(int32_t)
+{
+    if (g_pollingOwner && !g_pollingOwner->removed) {
+        g_pollingOwner->removed = true;
+        g_pollingOwner->Remove();
+    }
+}
+
+TEST_P(StatusMessageTest, ASoftTimerThatRemovesAnOwnerWaitsForThePhaseToEnd)
+{
+    platform::SetHeadless(true);
+    InitTimers(9);
+    CockpitStatusBar& bar = Bar();
+    auto* owner = new PollingOwner(fw_.objects.get());
+    fw_.Step();
+    g_pollingOwner = owner;
+    int32_t enable = 1;
+    const int timer = AddSoftTimer(RemovePollingOwner, &enable, 1);
+    ASSERT_GE(timer, 0);
+    bar.AddMessage(owner, nullptr, "owned", 500, 0);
+    owner->armOnSize = true;
+    bar.Update(Craft());
+    EXPECT_FALSE(owner->removedInsidePhase) << "held while the owner pointers are in use";
+    PollPoint();
+    EXPECT_TRUE(owner->removed) << "ran at the next poll point";
+    FreeSoftTimer(timer);
+    ShutdownTimers();
+    g_pollingOwner = nullptr;
+    fw_.Step();
+    EXPECT_EQ(bar.Message(0).linkFlag, 0);
+    bar.Update(Craft());
+    EXPECT_EQ(bar.Message(0).markerSprite, nullptr);
+    EXPECT_NE(bar.Message(0).textSprite, nullptr);
+}
+
+TEST_P(StatusBarTest, BonusIconsShowOnlyWithBonusObjects)
+{
+    fw_.world().bonusFlag = 1;
+    CockpitStatusBar& bar = Bar();
+    EXPECT_FALSE(bar.GetSprites().bonus->IsHidden());
+    int32_t w = 0, h = 0;
+    bar.GetSprites().bonus->pattern->GetSize(&w, &h);
+    const int hi = high_ ? 1 : 0;
+    EXPECT_EQ(w, 5 * spec_.bonusWidth[hi]);
+    EXPECT_EQ(h, spec_.bonusHeight[hi] / 5) << "a total height of 11 gives 2-row icons";
 }
 
 TEST(StatusBarLayoutTest, ReadsFieldByFieldAndRefusesShortData)
