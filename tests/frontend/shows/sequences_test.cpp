@@ -21,6 +21,8 @@
 #include "platform/periodic_timer.h"
 #include "support/archive_writer.h"
 #include "support/font_writer.h"
+#include "support/frame_checksum.h"
+#include "support/show_resources.h"
 #include "support/movie_description_writer.h"
 #include "support/movie_script_writer.h"
 #include "support/movie_writer.h"
@@ -227,11 +229,21 @@ TEST_F(SequenceTest, ResultScreenPlaysItsMusicAndEndsOnAClickNotAMove)
     MissionResult result;
     AddSingleKeyChord(7, 0x39, 1, 0); // a cursor move
     AddSingleKeyChord(9, 0x88, 1, 0); // a click
-    g_onTick = [](int t) {
+    params.bestTime = 13500;
+    params.mostKills = 7;
+    params.bestScore = 4200;
+    result.steps = 388800 + 108 * 65;
+    result.kills = 3;
+    result.score = 900;
+    uint32_t shown = 0;
+    g_onTick = [&](int t) {
+        if (t == 50) shown = testsupport::FrameChecksum(display_.Frame().data(), 640, 480, 640);
         if (t == 60) OnKeyEvent(1, 0x39);
         if (t == 80) OnKeyEvent(1, 0x88);
     };
     ShowMissionResult(params, result, 1);
+    // The won screen: background, picture, title, small pictures, both rows.
+    EXPECT_EQ(shown, 0x048e1fc9u) << testsupport::ChecksumText(shown);
     EXPECT_GE(g_ticks, 80);
     EXPECT_EQ(sound_.streams, std::vector<std::string>{"WinMusic"});
     EXPECT_EQ(sound_.stops.size(), 1u);
@@ -240,12 +252,66 @@ TEST_F(SequenceTest, ResultScreenPlaysItsMusicAndEndsOnAClickNotAMove)
     sound_.cdState = -2;
     sound_.streams.clear();
     g_ticks = 0;
-    g_onTick = [](int t) {
+    result.state = 0b1000;
+    result.failingMask = 0b1010;
+    g_onTick = [&](int t) {
+        if (t == 39) shown = testsupport::FrameChecksum(display_.Frame().data(), 640, 480, 640);
         if (t == 40) OnKeyEvent(1, 0x1E);
     };
     ShowMissionResult(params, result, 0);
+    // The failed screen titled with the second message.
+    EXPECT_EQ(shown, 0x7552299du) << testsupport::ChecksumText(shown);
     EXPECT_TRUE(sound_.streams.empty());
     EXPECT_EQ(sound_.cd, (std::vector<std::string>{"MM05", "stop"}));
+}
+
+TEST(ResultScene, TheFixtureWonScreenDrawsItsFrame)
+{
+    platform::SetHeadless(true);
+    platform::HeadlessDisplay display;
+    platform::SetDisplay(&display);
+    ScopedEngineContext context;
+    InitTimers(9);
+    ResetInputState();
+    InitInput();
+    {
+        ResourceEngine engine;
+        ArchiveWriter archive;
+        fixture::AddIntroResources(archive, "", {"M01"});
+        engine.Open(archive);
+        PaletteSystem palette;
+        SetGamePalette(&palette);
+        uint32_t shown = 0;
+        static std::function<void()> s_hook;
+        int ticks = 0;
+        s_hook = [&] {
+            if (++ticks == 50) {
+                shown = testsupport::FrameChecksum(display.Frame().data(), 640, 480, 640);
+                OnKeyEvent(1, 0x1C);
+            }
+            platform::FireTimerTicks(1);
+        };
+        SetIdleHook([] { s_hook(); });
+        const fixture::ResultScene scene;
+        MissionParams params;
+        params.bestTime = scene.bestTime;
+        params.mostKills = scene.mostKills;
+        params.bestScore = scene.bestScore;
+        MissionResult result;
+        result.steps = scene.steps;
+        result.kills = scene.kills;
+        result.score = scene.score;
+        ShowMissionResult(params, result, 1);
+        EXPECT_EQ(shown, fixture::ResultScene::kWonFrameChecksum) << testsupport::ChecksumText(shown);
+        SetIdleHook(nullptr);
+        SetGamePalette(nullptr);
+        FreeColorTables();
+    }
+    ShutdownInput();
+    ResetInputState();
+    ShutdownTimers();
+    platform::SetDisplay(nullptr);
+    ResetDisplayScreenState();
 }
 
 } // namespace
