@@ -55,7 +55,8 @@ std::unique_ptr<LoadingScreen> g_loading;
 
 intptr_t SendSoul(Soul* soul, int32_t message, intptr_t argument)
 {
-    return soul ? soul->HandleMessage(message, argument) : 0;
+    if (!soul) return 0;
+    return g_souls ? g_souls->SendSoulMessage(soul, message, argument) : soul->HandleMessage(message, argument);
 }
 
 // One update of a sprite system, however deeply its owner holds it locked.
@@ -104,6 +105,11 @@ void RemoveSprite(VSS_System* layer, Sprite*& sprite)
 } // namespace
 
 intptr_t SendSoulMessage(Soul* soul, int32_t message, intptr_t argument) { return SendSoul(soul, message, argument); }
+
+intptr_t PlayerSoulServices::SendSoulMessage(Soul* soul, int32_t message, intptr_t argument)
+{
+    return soul ? soul->HandleMessage(message, argument) : 0;
+}
 
 PlayerSoulServices* InstallPlayerSoulServices(PlayerSoulServices* services)
 {

@@ -53,9 +53,11 @@ class PlayerSoulServices {
 public:
     virtual ~PlayerSoulServices() = default;
     virtual Soul* MakePlayerSoul(const PlayerSoulRecord& record) = 0;
+    // Soul::HandleMessage unless a fake stands in for the souls.
+    virtual intptr_t SendSoulMessage(Soul* soul, int32_t message, intptr_t argument);
 };
 PlayerSoulServices* InstallPlayerSoulServices(PlayerSoulServices* services);
-// Soul::HandleMessage through the installed services; 0 without them.
+// Through the installed services, else Soul::HandleMessage; 0 for no soul.
 intptr_t SendSoulMessage(Soul* soul, int32_t message, intptr_t argument);
 
 struct LoadingScreen {

@@ -15,6 +15,7 @@
 #include "game/mission_flow.h"
 #include "game/mission_result.h"
 #include "game/mission_setup.h"
+#include "world/ai/soul.h"
 #include "platform/dos_path.h"
 #include "platform/headless/inprocess_network.h"
 #include "platform/periodic_timer.h"
@@ -55,22 +56,22 @@ public:
 KeyProbe* g_probe = nullptr;
 std::vector<int32_t> g_commandsTaken;
 
-class FakeSouls : public PlayerSoulServices {
+// The first soul of a list takes only the digits; the second takes all.
+class FakeSoul : public Soul {
 public:
-    Soul* MakePlayerSoul(const PlayerSoulRecord&) override { return nullptr; }
-    intptr_t SendSoulMessage(Soul* soul, int32_t message, intptr_t argument) override;
-};
+    explicit FakeSoul(bool digitsOnly) : digitsOnly_(digitsOnly) {}
+    intptr_t HandleMessage(int32_t code, intptr_t argument) override
+    {
+        if (code != kSoulCommand) return 0;
+        if (digitsOnly_ && (argument < 176 || argument > 185)) return 0;
+        g_commandsTaken.push_back(static_cast<int32_t>(argument));
+        if (g_probe) g_probe->health -= static_cast<int32_t>(argument) << 8;
+        return 1;
+    }
 
-intptr_t FakeSouls::SendSoulMessage(Soul* soul, int32_t message, intptr_t argument)
-{
-    // The first soul of a list takes only the digits; the second takes all.
-    if (message != kSoulCommand) return 0;
-    const bool first = reinterpret_cast<uintptr_t>(soul) == 0x1000;
-    if (first && (argument < 176 || argument > 185)) return 0;
-    g_commandsTaken.push_back(static_cast<int32_t>(argument));
-    if (g_probe) g_probe->health -= static_cast<int32_t>(argument) << 8;
-    return 1;
-}
+private:
+    bool digitsOnly_;
+};
 
 // One machine's mission: the fixture world, its frame exchange (local, or
 // player 0 of several on the in-process network), the input layer and the
@@ -93,10 +94,9 @@ public:
         for (int p = 0; p < players; ++p) {
             SoulList& list = GetSessionPlayers().soulLists[p];
             list.count = 2;
-            list.souls[0] = reinterpret_cast<Soul*>(0x1000);
-            list.souls[1] = reinterpret_cast<Soul*>(0x2000);
+            list.souls[0] = &digitSoul_;
+            list.souls[1] = &anySoul_;
         }
-        previousSouls_ = InstallPlayerSoulServices(&souls_);
         g_commandsTaken.clear();
         for (const KeyOf& k : kKeys) AddSingleKeyChord(k.code, k.scanCode, 1, 0);
         AddSingleKeyChord(kMoveCode, kMoveKey, 1, 1);
@@ -111,7 +111,6 @@ public:
     ~TickRig()
     {
         g_probe = nullptr;
-        InstallPlayerSoulServices(previousSouls_);
         FreeFrameTickQueues();
         StopFrameExchange();
         SetCurrentFrameExchange(previousExchange_);
@@ -174,8 +173,8 @@ private:
     worldtest::FixtureWorld world_;
     FrameExchange exchange_;
     FrameExchange* previousExchange_ = nullptr;
-    FakeSouls souls_;
-    PlayerSoulServices* previousSouls_ = nullptr;
+    FakeSoul digitSoul_{true};
+    FakeSoul anySoul_{false};
 };
 
 class FrameTickTest : public ::testing::Test {

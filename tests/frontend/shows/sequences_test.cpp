@@ -67,14 +67,16 @@ public:
     int32_t cdState = 0;
 };
 
-std::vector<uint8_t> Movie(int frames, uint32_t w, uint32_t h)
+// Packed for rows pitch bytes apart: the movie's own width, or the screen's
+// for a movie drawn straight onto it.
+std::vector<uint8_t> Movie(int frames, uint32_t w, uint32_t h, uint32_t pitch = 0)
 {
     MovieDesc desc;
     desc.width = w;
     desc.height = h;
     std::vector<std::vector<uint8_t>> pictures;
     for (int i = 0; i < frames; ++i) pictures.emplace_back(size_t{w} * h, static_cast<uint8_t>(i + 1));
-    std::vector<std::vector<uint8_t>> packed = PackMoviePictures(pictures, w, h, w);
+    std::vector<std::vector<uint8_t>> packed = PackMoviePictures(pictures, w, h, pitch ? pitch : w);
     for (int i = 0; i < frames; ++i) desc.frames.push_back({packed[i], MakeMovieSound(8, 100)});
     return BuildMovie(desc);
 }
@@ -180,6 +182,49 @@ TEST_F(SequenceTest, IntroLogoPlaysItsFramesThenTheClosingPictureWithFadingSound
     EXPECT_EQ(sound_.feedVolumes[9], 2047);
     EXPECT_EQ(sound_.feedVolumes[10], -1025);
     EXPECT_EQ(palette_.Current()[0], 0); // faded out
+}
+
+TEST_F(SequenceTest, TheSmallScreensLogoSitsCentredInTheFreeRowsAboveItsBackdrop)
+{
+    // 320 by 200 offered: the low-resolution movie straight on the screen,
+    // row (194 - h) / 2 for an even and an odd height.
+    CurrentEngine().shell.displayCapabilities = 1;
+    for (uint32_t h : {6u, 7u}) {
+        SCOPED_TRACE(h);
+        const int32_t archive = engine_.Open(ArchiveWriter()
+                         .Add("FINAL.VORN_Logo", Movie(2, 16, h, 320))
+                         .Add("FINAL.VORN_Logo.Data.", Concat({{0}, MovieScriptWriter().Block(5).End().Build()}))
+                         .Add("FINAL.VORN_Logo.Alpha", std::vector<uint8_t>(73728, 0)),
+                     "final" + std::to_string(h) + ".rta");
+        const int slot = AddTimerSlot(MovieTick, 4);
+        VSS_System system({-1, -1, 3, 3}, 16, 0x10000, 256);
+        system.Lock();
+        GetSlideMovieState().spriteSystem = &system;
+        const int32_t row = (194 - static_cast<int32_t>(h)) / 2;
+        std::vector<int> seen;
+        const int start = g_ticks;
+        g_onTick = [&](int t) {
+            if (!seen.empty() || t < start + 12) return; // after the two fades, on the first frame
+            const std::vector<uint8_t> frame = display_.Frame();
+            seen = {frame[size_t(row - 1) * 320 + 152], frame[size_t(row) * 320 + 152],
+                    frame[size_t(row + int32_t(h) - 1) * 320 + 167], frame[size_t(row) * 320 + 151]};
+        };
+        {
+            DirectXScreen screen(&palette_);
+            screen.SetMode(320, 200, 8, 1);
+            system.SetScreen(&screen);
+            EXPECT_EQ(PlayLogoMovie(0, 0), 1);
+            system.SetScreen(nullptr);
+        }
+        EXPECT_EQ(GetSlideMovieState().scaleCoordinates, 0);
+        EXPECT_EQ(seen, (std::vector<int>{0, 1, 1, 0}));
+        GetSlideMovieState().spriteSystem = nullptr;
+        system.Unlock();
+        FreeTimerSlot(slot);
+        g_onTick = nullptr;
+        CloseArchive(engine_.fs(), archive);
+    }
+    CurrentEngine().shell.displayCapabilities = 0;
 }
 
 TEST_F(SequenceTest, APressDuringTheLogoSkipsTheClosingPicture)
