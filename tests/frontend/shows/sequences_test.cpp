@@ -17,6 +17,9 @@
 #include "engine/vss/palette_system.h"
 #include "engine/vss/vss_system.h"
 #include "game/mission_result.h"
+#include "support/campaign_writer.h"
+#include "game/data_location.h"
+#include "game/campaign.h"
 #include "platform/headless/headless_display.h"
 #include "platform/periodic_timer.h"
 #include "support/archive_writer.h"
@@ -244,6 +247,36 @@ TEST_F(SequenceTest, ShortCreditsFadeInWaitAndFadeOut)
     EXPECT_NEAR(g_ticks, (13 + 30 + 13) * 4, 8);
     EXPECT_EQ(palette_.Current()[0], 0);
     EXPECT_EQ(display_.Width(), 640);
+}
+
+TEST_F(SequenceTest, AWonLastMissionPlaysTheFinalSequenceInstead)
+{
+    // The tiny campaign's third mission is its last.
+    ArchiveWriter campaign;
+    fixture::AddCampaign(campaign, fixture::BuildCampaign(fixture::TinyCampaign(0), ""));
+    engine_.Open(campaign, "campaign.rta");
+    LoadCampaigns();
+    ArchiveWriter intro;
+    fixture::AddIntroResources(intro, "", {"M03"});
+    DataLocation().archivePaths[static_cast<int>(GameArchive::Intro)] = intro.Write(engine_.dir().Path() + "/intro.rta");
+    DataLocation().archivePaths[static_cast<int>(GameArchive::IntroT)] =
+        ArchiveWriter().AddText("INTRO.T", "t").Write(engine_.dir().Path() + "/intro_t.rta");
+    MissionParams params;
+    params.missionId = 0x100; // campaign 0, day 1, mission 0
+    ASSERT_TRUE(GetMissionFlags(params.missionId) & 2);
+    MissionResult result;
+    bool sawFinal = false;
+    g_onTick = [&](int t) {
+        const std::vector<uint8_t> frame = display_.Frame();
+        if (!frame.empty() && display_.Width() == 640 && frame[size_t(150) * 640 + 320] == fixture::kFinalLogoColour)
+            sawFinal = true;
+        if (t % 400 == 0) OnKeyEvent(1, 0x1C); // through the logo, the wait and the endless credits
+    };
+    ShowMissionWon(params, result);
+    EXPECT_TRUE(sawFinal);
+    EXPECT_TRUE(sound_.streams.empty()) << "no result screen";
+    FreeCampaigns();
+    ResetDataLocation();
 }
 
 TEST(FailureTitle, TheFirstMaskBitAlsoInTheStateChoosesItsString)
