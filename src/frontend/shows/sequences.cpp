@@ -118,6 +118,19 @@ void Attach(VSS_System* system, VSS_Screen* screen)
     RefreshMovieSprites();
 }
 
+// The movie sprite system shows a screen for the scope, also when a fatal
+// error unwinds it in a test.
+class Attached {
+public:
+    Attached(VSS_System* system, VSS_Screen* screen) : system_(system) { Attach(system_, screen); }
+    ~Attached() { Attach(system_, nullptr); }
+    Attached(const Attached&) = delete;
+    Attached& operator=(const Attached&) = delete;
+
+private:
+    VSS_System* system_;
+};
+
 // The screen of a logo movie: 320 by 200 where the display offers it and
 // the 640 by 480 movie is not wanted, else 640 by 480.
 std::unique_ptr<DirectXScreen> LogoScreen(const char* palette)
@@ -352,19 +365,17 @@ void PlayIntro(int32_t slides)
     {
         VESAScreen screen(GetGamePalette());
         screen.SetVesaMode(0x101, 1);
-        Attach(system, &screen);
+        Attached attached(system, &screen);
         ResourceFileSystem& fs = *GetResourceFileSystem();
         if (slides && std::strcmp(TextString(kTextLanguageSuffix), "RUS") == 0 &&
             ResourceExists(fs, "INTRO.Slides"))
             RunSlideShow("INTRO.Slides", system, scope.Fonts(), &GetSlideMovieState().movieTickCount, 0);
-        Attach(system, nullptr);
     }
     {
         std::unique_ptr<DirectXScreen> screen = LogoScreen("INTRO.VORN_Logo.Pal");
-        Attach(system, screen.get());
+        Attached attached(system, screen.get());
         const int32_t ran = PlayLogoMovie(Options().fourSpeed ? 1 : 0, 1);
         if (ran == 0) FadeOutOnMovieTicks(16);
-        Attach(system, nullptr);
     }
     ClearKeyChords();
 }
@@ -375,22 +386,20 @@ void PlayFinal()
     VSS_System* system = scope.System();
     {
         std::unique_ptr<DirectXScreen> screen = LogoScreen("FINAL.VORN_Logo.Pal");
-        Attach(system, screen.get());
+        Attached attached(system, screen.get());
         const int32_t ran = PlayLogoMovie(Options().fourSpeed ? 1 : 0, 0);
         if (ran == 0) FadeOutOnMovieTicks(16);
-        Attach(system, nullptr);
     }
     WaitMovieTicks(50);
     {
         VESAScreen screen(GetGamePalette());
         screen.SetVesaMode(0x101, 1);
-        Attach(system, &screen);
+        Attached attached(system, &screen);
         if (PaletteSystem* p = GetGamePalette()) p->Black();
         std::atomic<int32_t>* ticks = &GetSlideMovieState().movieTickCount;
         if (ResourceExists(*GetResourceFileSystem(), "FINAL.Slides"))
             RunSlideShow("FINAL.Slides", system, scope.Fonts(), ticks, 1);
         RunCreditsRoll("FINAL.Credits", system, scope.Fonts(), ticks);
-        Attach(system, nullptr);
     }
 }
 
