@@ -21,6 +21,7 @@
 #include "engine/vss/vss_system.h"
 #include "frontend/menus/palette_fade.h"
 #include "frontend/shows/credits_roll.h"
+#include "frontend/shows/show_support.h"
 #include "frontend/shows/slide_movie.h"
 #include "frontend/shows/slide_movie_items.h"
 #include "frontend/shows/slide_show.h"
@@ -41,15 +42,6 @@ constexpr int32_t kKeyRelease = 0x8000;
 constexpr int kMaxPreload = 48;
 constexpr int32_t kIntroFrames = 525;
 constexpr int32_t kFinalFrames = 594;
-
-std::vector<uint8_t> ReadWhole(const char* name)
-{
-    FileResource file;
-    file.Open(name, FileResource::kMemoryMode);
-    std::vector<uint8_t> bytes(file.data, file.data + file.size);
-    file.Close();
-    return bytes;
-}
 
 bool LowResModeAvailable() { return (CurrentEngine().shell.displayCapabilities & 1) != 0; }
 
@@ -210,9 +202,9 @@ int32_t PlayLogoMovie(int32_t high, int32_t intro)
     const int32_t limit = intro ? kIntroFrames : kFinalFrames;
     std::snprintf(name, sizeof name, "%s.VORN_Logo.Data.%s", prefix, TextString(kTextLanguageSuffix));
     const std::string scriptName = name;
-    std::vector<uint8_t> script = ReadWhole(name);
+    std::vector<uint8_t> script = ReadWholeResource(name);
     std::vector<uint8_t> picturePalette;
-    if (intro) picturePalette = ReadWhole("INTRO.VORN_Logo.Pict.Pal");
+    if (intro) picturePalette = ReadWholeResource("INTRO.VORN_Logo.Pict.Pal");
 
     // The movie centred in the free rows, the backdrop right below it.
     uint32_t w = 0, h = 0;
