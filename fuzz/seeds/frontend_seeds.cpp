@@ -5,6 +5,7 @@
 #include "support/movie_description_writer.h"
 #include "support/movie_script_writer.h"
 #include "support/credits_writer.h"
+#include "support/hub_resources_writer.h"
 #include "support/slide_show_writer.h"
 
 #include <string>
@@ -64,6 +65,14 @@ VORN_FUZZ_SEEDS(show_readers)
     std::vector<uint8_t> messages = {0x08, 0, 0x0A, 0};
     for (char c : std::string("General\0First\0Second", 20)) messages.push_back(static_cast<uint8_t>(c));
     sink.Put(4, with(4, messages));
+}
+
+VORN_FUZZ_SEEDS(hub_tables)
+{
+    sink.Put(0, fixture::HubDoorTableBytes(fixture::SevenHubDoors()));
+    sink.Put(1, fixture::HubDoorTableBytes({}));
+    const std::string names("EOM0.Font0\0EOM0.Font1\0\0", 24);
+    sink.Put(2, std::vector<uint8_t>(names.begin(), names.end()));
 }
 
 VORN_FUZZ_SEEDS(status_bar_data)
