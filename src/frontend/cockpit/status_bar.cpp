@@ -19,6 +19,10 @@
 #include "engine/vss/sprite.h"
 #include "engine/vss/text_pattern.h"
 #include "engine/vss/vss_system.h"
+#include "common/fixed.h"
+#include "engine/vos/geometry.h"
+#include "engine/vss/surface_pattern.h"
+#include "frontend/cockpit/small_map_markers.h"
 #include "frontend/frontend_context.h"
 #include "game/kept_map_data.h"
 #include "game/mission_map.h"
@@ -178,7 +182,8 @@ CockpitStatusBar::CockpitStatusBar(int32_t missionId, KeptMapData* kept)
     sp_.life = NewSprite(life_.get());
     sp_.life->Show();
     layer_->AddSprite(kBarIconPriority, sp_.life);
-    // 10-11: the small-map markers come with the small map; screens off.
+    // 10-11: the small-map markers; screens off.
+    map_ = std::make_unique<VMap>(64, high_, SetupState().smallMapLayer.get(), MissionMap().scale.block.divisor);
     rightOn_ = leftOn_ = objectivesMode_ = 0;
     rightRequest_ = leftRequest_ = modeRequest_ = -1;
     // 12: the small-map picture, kept from run to run.
@@ -333,6 +338,7 @@ CockpitStatusBar::~CockpitStatusBar()
     pause_.reset();
     Drop(layer_, sp_.plate);
     plate_.reset();
+    map_.reset();
     Sprite* pointer = sp_.pointer;
     Drop(layer_, pointer);
     pointer_.reset();
@@ -518,15 +524,72 @@ void CockpitStatusBar::HidePause()
     }
 }
 
-void CockpitStatusBar::ShowObjectives(int32_t objective)
+void CockpitStatusBar::ShowObjectives(const HudStatus& s)
 {
     const int32_t count = MissionMap().objectives.count;
-    light0Lit_ = count > 0 && objective == count - 1 ? 1 : 0;
+    if (count > 0 && s.objective == count - 1) light0Lit_ = 1;
+    objectivesPicture_->RedrawSprites();
 }
 
-void CockpitStatusBar::UpdateNavArrow() {}
+void CockpitStatusBar::UpdateNavArrow(const HudStatus& s)
+{
+    const MissionMapState& map = MissionMap();
+    const int32_t n = s.objective;
+    const uint32_t cell = n >= 0 && n < map.objectives.count && n < kMaxObjectives ? map.objectives.objectives[n].mapCell : 0;
+    const int32_t c = s.sector & 0xFF, r = (s.sector >> 8) & 0xFF;
+    const int32_t tc = static_cast<int32_t>(cell & 0xFF) - 1, tr = static_cast<int32_t>((cell >> 8) & 0xFF) - 1;
+    int32_t frame = 3, offset = 0;
+    if (c != tc || r != tr) {
+        const int32_t a = WrapAngle256(DirectionAngle(10 * c, -10 * r, 10 * tc, -10 * tr) - s.heading);
+        if (a > 0x30 && a <= 0x80) {
+            frame = 0;
+            offset = -48;
+        } else if (a > 0x80 && a < 0xD0) {
+            frame = 2;
+            offset = 48;
+        } else if (a <= 0x30) {
+            frame = 1;
+            offset = -a;
+        } else {
+            frame = 1;
+            offset = 256 - a;
+        }
+    }
+    nav_->SetFrame(frame, 1);
+    const ScreenGeometry& g = Geo();
+    const uint32_t step = static_cast<uint32_t>((navReach_ << 16) / 48);
+    const int32_t shift = static_cast<int32_t>(step * static_cast<uint32_t>(offset) + 0x8000u) >> 16;
+    sp_.nav->MoveTo(g.viewOriginX + g.screenWidth / 2 + shift, g.viewOriginY + layout_.clockY + layout_.clockHeight + 1, 0);
+}
 
-void CockpitStatusBar::SetSectorText(int32_t) {}
+void CockpitStatusBar::SetSectorText(const HudStatus& s)
+{
+    const int32_t column = s.sector & 0xFF, row = (s.sector >> 8) & 0xFF;
+    char buf[160];
+    if (column < 26 && row < 26) {
+        std::snprintf(buf, sizeof buf, "%s %c%02i", GetTextString(24), 'A' + column, row + 1);
+    } else {
+        std::snprintf(buf, sizeof buf, "%s ---", GetTextString(24));
+    }
+    sectorText_ = buf;
+    sector_->SetText(buf);
+}
+
+void CockpitStatusBar::UpdateSmallMap(int32_t x, int32_t y, int32_t heading)
+{
+    const MapScaleBlock& b = MissionMap().scale.block;
+    const int32_t scale = b.scale != 0 ? b.scale : 1;
+    const int32_t px = (((x + 0x8000) >> 16) - b.originX) / scale;
+    const int32_t py = (((y + 0x8000) >> 16) - b.originY) / scale;
+    mapWindow_->CenterOn(px, py);
+    if (sp_.mapWindow->pattern == mapWindow_.get()) sp_.mapWindow->InvalidateRect({0, 0, sp_.mapWindow->width, sp_.mapWindow->height});
+    pointer_->SetAngle(WrapAngle256(heading));
+    if (MissionMap().smallMapPriority) MissionMap().smallMapPriority->Changed();
+    if (VSS_System* layer = SetupState().smallMapLayer.get()) {
+        layer->Unlock();
+        layer->Lock();
+    }
+}
 
 void CockpitStatusBar::OpenClockPage(const HudStatus&) { pageShown_ = 1; }
 
@@ -534,11 +597,11 @@ void CockpitStatusBar::CloseClockPage() { pageShown_ = 0; }
 
 void CockpitStatusBar::RefreshClockPage(const HudStatus&) {}
 
-int32_t CockpitStatusBar::UpdateMapMarker(int32_t, int32_t, int32_t) { return -1; }
+int32_t CockpitStatusBar::UpdateMapMarker(int32_t kind, int32_t x, int32_t y) { return map_->AddMarker(kind, x, y); }
 
-void CockpitStatusBar::RemoveMapMarker(int32_t) {}
+void CockpitStatusBar::RemoveMapMarker(int32_t index) { map_->RemoveMarker(index); }
 
-void CockpitStatusBar::MoveMapMarker(int32_t, int32_t, int32_t) {}
+void CockpitStatusBar::MoveMapMarker(int32_t index, int32_t x, int32_t y) { map_->MoveMarker(index, x, y); }
 
 void CockpitStatusBar::Update(const HudStatus& s)
 {
@@ -635,10 +698,10 @@ void CockpitStatusBar::Update(const HudStatus& s)
     }
     // 10-11
     if (s.objective != p.objective) {
-        ShowObjectives(s.objective);
+        ShowObjectives(s);
         Play("SFX.CPT_ObjComp", -1);
     }
-    UpdateNavArrow();
+    UpdateNavArrow(s);
     // 12: the left screen's content.
     if (modeRequest_ == 1 && !objectivesMode_) {
         objectivesMode_ = 1;
@@ -717,7 +780,7 @@ void CockpitStatusBar::Update(const HudStatus& s)
         if (pageShown_) RefreshClockPage(s);
         SetClockText(s.clockSeconds);
     }
-    if (s.sector != p.sector) SetSectorText(s.sector);
+    if (s.sector != p.sector) SetSectorText(s);
     // 20: lights; any non-zero member lights its light.
     if (s.light2 == 1 && p.light2 == 0) Play("SFX.CPT_LOF", 0x3000);
     lights_[1]->SetFrame(s.light1 ? 0 : 1, 1);

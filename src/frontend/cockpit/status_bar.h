@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/vss/font.h"
@@ -35,6 +36,7 @@ class TextPattern;
 class VLifeBarPattern;
 class VSS_System;
 class VOSObject;
+class VMap;
 struct KeptMapData;
 
 // Priorities on the screen layer.
@@ -106,14 +108,18 @@ public:
     void HidePause();
     // The small-map side's operations (objectives picture, navigation arrow,
     // sector read-out, clock page).
-    void ShowObjectives(int32_t objective);
-    void UpdateNavArrow();
-    void SetSectorText(int32_t sector);
+    void ShowObjectives(const HudStatus& s);
+    void UpdateNavArrow(const HudStatus& s);
+    void SetSectorText(const HudStatus& s);
+    // The camera record of the main view (x, y 16.16, heading); after Update.
+    void UpdateSmallMap(int32_t x, int32_t y, int32_t heading);
     void OpenClockPage(const HudStatus& s);
     void CloseClockPage();
     void RefreshClockPage(const HudStatus& s);
 
     // What tests and the renderer look at.
+    VMap& Markers() const { return *map_; }
+    const std::string& SectorText() const { return sectorText_; }
     const StatusBarLayout& Layout() const { return layout_; }
     const HudStatus& Previous() const { return previous_; }
     int32_t QueuedCount() const { return queued_; }
@@ -176,6 +182,7 @@ private:
     int32_t gunFrame_ = -1, rocketFrame_ = -1, gunFrames_ = 0, rocketFrames_ = 0, animCountdown_ = 0;
     std::unique_ptr<SprPattern_> grenadeAim_;
     std::unique_ptr<BkgTextPattern> counters_[4];
+    std::unique_ptr<VMap> map_;
     int32_t rightOn_ = 0, rightRequest_ = -1, leftOn_ = 0, leftRequest_ = -1, objectivesMode_ = 0, modeRequest_ = -1;
     const uint8_t* smallMapPixels_ = nullptr;
     int32_t smallMapWidth_ = 0, smallMapHeight_ = 0;
@@ -198,6 +205,7 @@ private:
     std::unique_ptr<VLifeBarPattern> targetLife_;
     std::unique_ptr<BkgTextPatternA> clock_;
     std::unique_ptr<BkgTextPattern> sector_;
+    std::string sectorText_;
     std::unique_ptr<SprPattern_> lights_[3];
     int32_t light0Lit_ = 0;
     std::unique_ptr<SprPattern_> pylon_;

@@ -5,6 +5,8 @@
 #include "engine/vss/palette_system.h"
 #include "engine/vss/sprite.h"
 #include "engine/vss/text_pattern.h"
+#include "engine/vss/spr_pattern.h"
+#include "frontend/cockpit/small_map_markers.h"
 #include "frontend/frontend_context.h"
 #include "game/kept_map_data.h"
 #include "game/mission_map.h"
@@ -491,6 +493,73 @@ TEST_P(StatusBarTest, BonusIconsShowOnlyWithBonusObjects)
     const int hi = high_ ? 1 : 0;
     EXPECT_EQ(w, 5 * spec_.bonusWidth[hi]);
     EXPECT_EQ(h, spec_.bonusHeight[hi] / 5) << "a total height of 11 gives 2-row icons";
+}
+
+TEST_P(StatusBarTest, NavigationArrowPointsToTheObjectivesCell)
+{
+    CockpitStatusBar& bar = Bar();
+    MissionMap().objectives.objectives[0].mapCell = 0x0102; // column 1, row 0 from 0: due +x
+    const int32_t sw = high_ ? 640 : 320, reach = sw / 4;
+    const std::vector<uint16_t> w = vorn::test::CockpitLayoutWords(high_);
+    const int32_t y = w[31] + w[33] + 1;
+    struct Case {
+        int32_t a;
+        int32_t frame;
+        int32_t x;
+    } cases[] = {
+        {0x80, 0, sw / 2 - reach}, {0x81, 2, sw / 2 + reach}, {0x30, 1, sw / 2 - reach},
+        {0x31, 0, sw / 2 - reach}, {0xD0, 1, sw / 2 + reach}, {0, 1, sw / 2},
+    };
+    HudStatus s = Craft();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a);
+        s.heading = (256 - c.a) & 0xFF;
+        bar.UpdateNavArrow(s);
+        EXPECT_EQ(static_cast<SprPatternBase*>(bar.GetSprites().nav->pattern)->CurrentFrame(), c.frame);
+        EXPECT_EQ(Hot(bar.GetSprites().nav), std::make_pair(c.x, y));
+    }
+    s.sector = 0x0001; // standing in the cell
+    bar.UpdateNavArrow(s);
+    EXPECT_EQ(static_cast<SprPatternBase*>(bar.GetSprites().nav->pattern)->CurrentFrame(), 3);
+    EXPECT_EQ(Hot(bar.GetSprites().nav).first, sw / 2);
+}
+
+TEST_P(StatusBarTest, SectorTextNamesOnly26ColumnsAndRows)
+{
+    fw_.services.own().texts[24] = "Sector";
+    CockpitStatusBar& bar = Bar();
+    HudStatus s = Craft();
+    const std::pair<int32_t, const char*> cases[] = {{0x0019, "Sector Z01"}, {0x0100, "Sector A02"},
+                                                     {0x001A, "Sector ---"}, {0x1A00, "Sector ---"}};
+    for (const auto& [sector, text] : cases) {
+        s.sector = sector;
+        bar.SetSectorText(s);
+        EXPECT_EQ(bar.SectorText(), text);
+    }
+}
+
+TEST(SmallMapMarkersTest, SlotsAreReusedFromTheLowestUnderAHighWaterMark)
+{
+    VMap map(64, true, nullptr, 4);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(map.AddMarker(i % 4, 0, 0), i);
+    EXPECT_EQ(map.AddMarker(0, 0, 0), -1);
+    map.RemoveMarker(10);
+    EXPECT_EQ(map.AddMarker(1, 0, 0), 10);
+    map.RemoveMarker(62);
+    map.RemoveMarker(63);
+    EXPECT_EQ(map.HighWaterMark(), 63) << "only by one";
+    EXPECT_EQ(map.AddMarker(2, 0, 0), 62);
+    map.RemoveMarker(-1);
+    const int32_t slot = map.AddMarker(3, 0, 0);
+    EXPECT_EQ(slot, 63);
+    map.MoveMarker(slot, -5, 7);
+    int32_t x = 0, y = 0;
+    map.Marker(slot)->GetPosition(&x, &y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(-1, 1)) << "divided toward zero";
+    EXPECT_EQ(map.Marker(slot)->width, 3);
+    VMap low(4, false, nullptr, 1);
+    EXPECT_EQ(low.Marker(low.AddMarker(0, 0, 0))->width, 2);
+    EXPECT_EQ(low.Marker(low.AddMarker(3, 0, 0))->width, 3);
 }
 
 TEST(StatusBarLayoutTest, ReadsFieldByFieldAndRefusesShortData)
