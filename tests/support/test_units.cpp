@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include "support/fixture_world.h"
+#include "support/runtime_picture_writer.h"
 #include "world/data/game_tables.h"
 #include "world/objects/armor_table.h"
 
@@ -66,6 +67,13 @@ void LoadUnitResources(FixtureWorld& fixture, int32_t armorLow, int32_t armorHig
     vorn::test::ArchiveWriter archive;
     archive.Add(std::string(kTestUnitName) + ".FX", WriteDefaultUnitFx());
     archive.Add("GAME.ArmorTable", WriteUniformArmorTable(4, 4, 4, 4, armorLow, armorHigh));
+    // The flames of the bursts.
+    for (const char* flame : {"FireBurst0", "FireBurst3"}) {
+        vorn::test::RuntimePictureDesc desc;
+        desc.width = desc.height = 12;
+        for (int f = 0; f < 3; ++f) desc.frames.push_back(vorn::test::MakeRuntimeFrame(12, 12, f * 17 + 5));
+        archive.Add(flame, vorn::test::BuildRuntimePictureResource(desc));
+    }
     fixture.resources.Open(archive, "units.rta");
     LoadArmorTable("GAME.ArmorTable");
     WeaponPars burst;
