@@ -4,6 +4,7 @@
 
 #include "engine/services.h"
 #include "flow/main_flow.h"
+#include "flow/mission_run.h"
 #include "game/film_file.h"
 #include "game/game_world_services.h"
 #include "game/screen_geometry.h"
@@ -13,9 +14,9 @@ namespace {
 class FlowServices : public EngineServices {
 public:
     int GameMain(int argc, char** argv) override { return ::GameMain(argc, argv); }
-    int32_t MissionRunning() override { return 0; }
-    MissionParams* GetMissionSetup() override { return nullptr; }
-    MissionResult* GetMissionResult() override { return nullptr; }
+    int32_t MissionRunning() override { return ::MissionRunning(); }
+    MissionParams* GetMissionSetup() override { return ::GetMissionSetup(); }
+    MissionResult* GetMissionResult() override { return ::GetMissionResult(); }
     void CloseFilm(const MissionParams* params, const MissionResult* result) override { ::CloseFilm(params, result); }
 };
 

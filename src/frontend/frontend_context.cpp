@@ -19,6 +19,7 @@ void ResetFrontend()
     f.hubTickCounter.store(0);
     f.savedHubCursorX = 320;
     f.savedHubCursorY = 240;
+    f.hubEntryMode = 0;
     f.sound = nullptr;
     f.briefingCampaign = nullptr;
     f.briefingDayLabels.clear();

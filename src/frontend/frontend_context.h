@@ -22,6 +22,10 @@ struct FrontendContext {
     // Where the hub puts the pointer back whenever its door loop resumes.
     int32_t savedHubCursorX = 320;
     int32_t savedHubCursorY = 240;
+    // `HubEntryMode`: 0 normal, 1 the hub opens the Options room at once, 2
+    // the film library at once; set by the hub, cleared by the room that
+    // acts on it.
+    int32_t hubEntryMode = 0;
     // The sound system the screens play through; none: the game's own.
     SoundSystem* sound = nullptr;
 

@@ -2,10 +2,7 @@
 
 #include "game/campaign.h"
 #include "game/mission_map.h"
-
-// The text table's lookup (game/text_table.h, whose text numbers share names
-// with the world's, so the two headers stay apart here).
-const char* TextString(int n);
+#include "game/text_table.h"
 
 const char* GameWorldServices::GetMissionMapName(int32_t missionId) { return CampaignMissionMapName(missionId); }
 

@@ -28,6 +28,7 @@
 #include "world/core/object_messages.h"
 #include "world/core/satt_view.h"
 #include "world/core/world_services.h"
+#include "world/ai/soul.h"
 #include "world/data/world_resource.h"
 
 #include <algorithm>
@@ -54,8 +55,8 @@ std::unique_ptr<LoadingScreen> g_loading;
 
 intptr_t SendSoul(Soul* soul, int32_t message, intptr_t argument)
 {
-    if (!soul || !g_souls) return 0;
-    return g_souls->SendSoulMessage(soul, message, argument);
+    if (!soul) return 0;
+    return g_souls ? g_souls->SendSoulMessage(soul, message, argument) : soul->HandleMessage(message, argument);
 }
 
 // One update of a sprite system, however deeply its owner holds it locked.
@@ -102,6 +103,13 @@ void RemoveSprite(VSS_System* layer, Sprite*& sprite)
 }
 
 } // namespace
+
+intptr_t SendSoulMessage(Soul* soul, int32_t message, intptr_t argument) { return SendSoul(soul, message, argument); }
+
+intptr_t PlayerSoulServices::SendSoulMessage(Soul* soul, int32_t message, intptr_t argument)
+{
+    return soul ? soul->HandleMessage(message, argument) : 0;
+}
 
 PlayerSoulServices* InstallPlayerSoulServices(PlayerSoulServices* services)
 {
@@ -336,8 +344,8 @@ void UpdateViewCamera(Soul* soul)
 {
     SattView* view = CurrentMission().view;
     if (!view) return;
-    SendSoul(soul, kSoulGetCamera, reinterpret_cast<intptr_t>(&view->camera));
-    SendSoul(soul, kSoulGetPosition, reinterpret_cast<intptr_t>(&view->cameraPosition));
+    SendSoul(soul, SM_GET_CAMERA, reinterpret_cast<intptr_t>(&view->camera));
+    SendSoul(soul, SM_GET_POSITION, reinterpret_cast<intptr_t>(&view->cameraPosition));
     view->viewAngle = (view->camera.heading - 64) & 0xFF;
 }
 
@@ -346,7 +354,7 @@ Soul* CycleViewedPlayer(Soul* soul)
     SessionPlayers& p = GetSessionPlayers();
     const int32_t count = std::clamp<int32_t>(p.count, 1, kMaxPlayers);
     if (count == 1) {
-        SendSoul(soul, kSoulSetViewLink, 1);
+        SendSoul(soul, SM_SET_VIEW_LINK, 1);
         return soul;
     }
     int32_t found = 0;
@@ -356,9 +364,9 @@ Soul* CycleViewedPlayer(Soul* soul)
             break;
         }
     }
-    SendSoul(p.souls[found], kSoulSetViewLink, 0);
+    SendSoul(p.souls[found], SM_SET_VIEW_LINK, 0);
     Soul* next = p.souls[(found + 1) % count];
-    SendSoul(next, kSoulSetViewLink, 1);
+    SendSoul(next, SM_SET_VIEW_LINK, 1);
     return next;
 }
 

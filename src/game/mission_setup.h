@@ -38,13 +38,6 @@ inline constexpr int32_t kHelpShadePriority = 0x8010F;
 inline constexpr uint32_t kPilotHelpOff = 0x2;
 inline constexpr uint32_t kPilotLifeBars = 0x4;
 
-// Soul messages the set-up sends.
-enum SetupSoulMessage : int32_t {
-    kSoulGetCamera = 2,
-    kSoulSetViewLink = 8,
-    kSoulGetPosition = 9,
-};
-
 // The record a player's soul is made from.
 struct PlayerSoulRecord {
     int32_t player = 0;
@@ -53,16 +46,19 @@ struct PlayerSoulRecord {
     VStatusBar* statusBar = nullptr; // the local player's only
 };
 
-// How the set-up reaches the players' souls until the world's player soul
-// is linked in: the game flow installs the real maker, tests a fake.
+// Makes the players' souls: the game flow installs the world's player soul
+// maker, tests a fake. Without one, players get no soul. Messages go to the
+// souls through Soul::HandleMessage.
 class PlayerSoulServices {
 public:
     virtual ~PlayerSoulServices() = default;
     virtual Soul* MakePlayerSoul(const PlayerSoulRecord& record) = 0;
-    // Soul::HandleMessage.
-    virtual intptr_t SendSoulMessage(Soul* soul, int32_t message, intptr_t argument) = 0;
+    // Soul::HandleMessage unless a fake stands in for the souls.
+    virtual intptr_t SendSoulMessage(Soul* soul, int32_t message, intptr_t argument);
 };
 PlayerSoulServices* InstallPlayerSoulServices(PlayerSoulServices* services);
+// Through the installed services, else Soul::HandleMessage; 0 for no soul.
+intptr_t SendSoulMessage(Soul* soul, int32_t message, intptr_t argument);
 
 struct LoadingScreen {
     std::unique_ptr<VSS_System> layer;

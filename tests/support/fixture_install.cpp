@@ -65,6 +65,9 @@ void WriteFixtureArchive(const std::filesystem::path& file, const std::string& o
     if (file.filename() == "system.rta") {
         AddDiscPromptResources(archive);
         AddShortCreditsResources(archive);
+        // The in-game menu's fonts, at 320 x 240 and at 640 x 480.
+        archive.Add("MenuFont", vorn::test::BuildFontResource(testsupport::MakeTestFont()));
+        archive.Add("MenuFont.HR", vorn::test::BuildFontResource(testsupport::MakeBodyFont()));
     }
     if (file.filename() == "intro.rta")
         AddIntroResources(archive, FixtureTexts()[69], {"M01", "M02", "M03", "M04", "DL01"});

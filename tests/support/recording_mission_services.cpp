@@ -4,19 +4,16 @@
 
 namespace vorn::test {
 
-intptr_t RecordingPlayerSouls::SendSoulMessage(Soul* soul, int32_t message, intptr_t argument)
+intptr_t RecordingSoul::HandleMessage(int32_t code, intptr_t argument)
 {
-    const intptr_t number = reinterpret_cast<intptr_t>(soul);
-    if (message == kSoulGetCamera) {
-        auto* camera = reinterpret_cast<CameraTarget*>(argument);
-        *camera = CameraTarget{static_cast<int32_t>(number) << 16, 2 << 16, cameraHeading};
-        log.push_back(std::to_string(number) + " camera");
-    } else if (message == kSoulGetPosition) {
-        auto* position = reinterpret_cast<CameraPosition*>(argument);
-        *position = CameraPosition{3 << 16, 4 << 16};
-        log.push_back(std::to_string(number) + " position");
+    if (code == SM_GET_CAMERA) {
+        *reinterpret_cast<CameraTarget*>(argument) = CameraTarget{number << 16, 2 << 16, heading};
+        log_->push_back(std::to_string(number) + " camera");
+    } else if (code == SM_GET_POSITION) {
+        *reinterpret_cast<CameraPosition*>(argument) = CameraPosition{3 << 16, 4 << 16};
+        log_->push_back(std::to_string(number) + " position");
     } else {
-        log.push_back(std::to_string(number) + " " + std::to_string(message) + " " + std::to_string(argument));
+        log_->push_back(std::to_string(number) + " " + std::to_string(code) + " " + std::to_string(argument));
     }
     return 1;
 }

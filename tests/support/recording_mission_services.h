@@ -5,8 +5,10 @@
 
 #include "game/mission_services.h"
 #include "game/mission_setup.h"
+#include "world/ai/soul.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,19 +33,35 @@ public:
     void PlaceGameMenu() override { log.push_back("PlaceGameMenu"); }
 };
 
-// Souls are the numbers 1, 2, ... cast to pointers; nothing is owned.
+// A soul that logs the messages it gets as "<number> <message> <argument>"
+// and answers the camera and position requests with values of its number.
+class RecordingSoul : public Soul {
+public:
+    RecordingSoul(int32_t number, std::vector<std::string>* log) : number(number), log_(log) {}
+    intptr_t HandleMessage(int32_t code, intptr_t argument) override;
+    int32_t number;
+    int32_t heading = 0;
+
+private:
+    std::vector<std::string>* log_;
+};
+
+// Makes RecordingSouls numbered from 1, owns them and keeps their records.
 class RecordingPlayerSouls : public PlayerSoulServices {
 public:
     std::vector<PlayerSoulRecord> made;
-    std::vector<std::string> log; // "<soul> <message> <argument>"
-    int32_t cameraHeading = 0;
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<RecordingSoul>> souls;
     Soul* MakePlayerSoul(const PlayerSoulRecord& record) override
     {
         made.push_back(record);
-        return SoulNumber(static_cast<int32_t>(made.size()));
+        return NewSoul();
     }
-    intptr_t SendSoulMessage(Soul* soul, int32_t message, intptr_t argument) override;
-    static Soul* SoulNumber(int32_t n) { return reinterpret_cast<Soul*>(static_cast<intptr_t>(n)); }
+    RecordingSoul* NewSoul()
+    {
+        souls.push_back(std::make_unique<RecordingSoul>(static_cast<int32_t>(souls.size()) + 1, &log));
+        return souls.back().get();
+    }
 };
 
 class ScopedMissionFakes {

@@ -26,6 +26,8 @@ public:
     int32_t UpdateMapMarker(int32_t kind, int32_t x, int32_t y) override;
     void RemoveMapMarker(int32_t index) override;
     void MoveMapMarker(int32_t index, int32_t x, int32_t y) override;
+    int32_t ticks = 0;
+    void Tick() override { ++ticks; }
 };
 
 class RecordingWorldServices : public WorldServices {

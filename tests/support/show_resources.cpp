@@ -52,16 +52,17 @@ std::vector<uint8_t> ShowPalette()
 {
     std::vector<uint8_t> p(768);
     for (int i = 0; i < 256; ++i) {
-        p[size_t(i) * 3] = static_cast<uint8_t>((i * 7) & 63);
-        p[size_t(i) * 3 + 1] = static_cast<uint8_t>((i * 13) & 63);
-        p[size_t(i) * 3 + 2] = static_cast<uint8_t>((i * 29) & 63);
+        p[size_t(i) * 3] = static_cast<uint8_t>(((i * 7) & 63) * 4);
+        p[size_t(i) * 3 + 1] = static_cast<uint8_t>(((i * 13) & 63) * 4);
+        p[size_t(i) * 3 + 2] = static_cast<uint8_t>(((i * 29) & 63) * 4);
     }
-    const uint8_t marks[][3] = {{63, 0, 0}, {0, 63, 0}, {0, 0, 63}, {63, 63, 0}, {0, 63, 63}, {63, 0, 63}, {63, 32, 0}};
+    const uint8_t marks[][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},  {255, 255, 0},
+                                {0, 255, 255}, {255, 0, 255}, {255, 128, 0}};
     for (int k = 0; k < 7; ++k)
         for (int c = 0; c < 3; ++c) p[size_t(0x21 + k) * 3 + c] = marks[k][c];
     for (int c = 0; c < 3; ++c) {
-        p[c] = 0;             // colour 0 black
-        p[size_t(255) * 3 + c] = 63; // 255 white
+        p[c] = 0;                     // colour 0 black
+        p[size_t(255) * 3 + c] = 255; // 255 white
     }
     return p;
 }

@@ -24,7 +24,8 @@ constexpr uint8_t kWonResultColour = 0x25;
 constexpr uint8_t kFailedResultColour = 0x26;
 constexpr uint8_t kFinalLogoColour = 0x27;
 
-// The palette of every sequence picture (256 RGB triples, 6-bit).
+// The palette of every sequence picture (256 RGB triples, the components
+// as the display takes them).
 std::vector<uint8_t> ShowPalette();
 
 // intro.rta's sequences: the maker's logo, the game's logo (both
@@ -35,5 +36,14 @@ void AddIntroResources(vorn::test::ArchiveWriter& archive, const std::string& la
                        const std::vector<std::string>& maps);
 // The short credits picture, read from the archives the game keeps open.
 void AddShortCreditsResources(vorn::test::ArchiveWriter& archive);
+
+// A won result screen over these resources (language "", map "M01"): this
+// run 1 minute 5 seconds, 3 kills, 900 points; the leaders 2:05, 7 and
+// 4,200. The frame it shows while it waits has this checksum.
+struct ResultScene {
+    int32_t bestTime = 13500, mostKills = 7, bestScore = 4200;
+    int32_t steps = 108 * 65, kills = 3, score = 900;
+    static constexpr uint32_t kWonFrameChecksum = 0x21c08b78;
+};
 
 } // namespace fixture

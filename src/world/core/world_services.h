@@ -38,6 +38,8 @@ public:
     // -1 or a free slot does nothing.
     virtual void RemoveMapMarker(int32_t index) = 0;
     virtual void MoveMapMarker(int32_t index, int32_t x, int32_t y) = 0;
+    // The bar's part of every simulation step (message times, flashes).
+    virtual void Tick() {}
 };
 
 class WorldServices {

@@ -92,9 +92,9 @@ protected:
         ResetInputState();
         ShutdownTimers();
     }
-    void Write(int frames, const std::vector<uint8_t>& text)
+    int32_t Write(int frames, const std::vector<uint8_t>& text)
     {
-        engine_.Open(ArchiveWriter().Add("M_WarUpdateMovie.0.0", Movie(frames)).Add("M_WarUpdateText.0.0.", text),
+        return engine_.Open(ArchiveWriter().Add("M_WarUpdateMovie.0.0", Movie(frames)).Add("M_WarUpdateText.0.0.", text),
                      "day" + std::to_string(n_++) + ".rta");
     }
 
@@ -203,8 +203,7 @@ TEST_F(BriefingTest, BrokenTextsAreFatal)
     };
     for (size_t i = 0; i < texts.size(); ++i) {
         SCOPED_TRACE(i);
-        std::vector<uint8_t> text = texts[i];
-        Write(1, text);
+        const int32_t archive = Write(1, texts[i]);
         try {
             BriefingMovie movie(0, 0, 0, hub_.get());
             ADD_FAILURE() << "accepted";
@@ -212,7 +211,7 @@ TEST_F(BriefingTest, BrokenTextsAreFatal)
             EXPECT_NE(std::string(e.what()).find("Broken briefing data M_WarUpdateText.0.0.!"), std::string::npos)
                 << e.what();
         }
-        CloseArchive(engine_.fs(), engine_.fs().sourceCount - 1);
+        CloseArchive(engine_.fs(), archive);
     }
 }
 

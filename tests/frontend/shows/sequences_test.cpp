@@ -21,6 +21,8 @@
 #include "platform/periodic_timer.h"
 #include "support/archive_writer.h"
 #include "support/font_writer.h"
+#include "support/frame_checksum.h"
+#include "support/show_resources.h"
 #include "support/movie_description_writer.h"
 #include "support/movie_script_writer.h"
 #include "support/movie_writer.h"
@@ -65,14 +67,16 @@ public:
     int32_t cdState = 0;
 };
 
-std::vector<uint8_t> Movie(int frames, uint32_t w, uint32_t h)
+// Packed for rows pitch bytes apart: the movie's own width, or the screen's
+// for a movie drawn straight onto it.
+std::vector<uint8_t> Movie(int frames, uint32_t w, uint32_t h, uint32_t pitch = 0)
 {
     MovieDesc desc;
     desc.width = w;
     desc.height = h;
     std::vector<std::vector<uint8_t>> pictures;
     for (int i = 0; i < frames; ++i) pictures.emplace_back(size_t{w} * h, static_cast<uint8_t>(i + 1));
-    std::vector<std::vector<uint8_t>> packed = PackMoviePictures(pictures, w, h, w);
+    std::vector<std::vector<uint8_t>> packed = PackMoviePictures(pictures, w, h, pitch ? pitch : w);
     for (int i = 0; i < frames; ++i) desc.frames.push_back({packed[i], MakeMovieSound(8, 100)});
     return BuildMovie(desc);
 }
@@ -180,6 +184,49 @@ TEST_F(SequenceTest, IntroLogoPlaysItsFramesThenTheClosingPictureWithFadingSound
     EXPECT_EQ(palette_.Current()[0], 0); // faded out
 }
 
+TEST_F(SequenceTest, TheSmallScreensLogoSitsCentredInTheFreeRowsAboveItsBackdrop)
+{
+    // 320 by 200 offered: the low-resolution movie straight on the screen,
+    // row (194 - h) / 2 for an even and an odd height.
+    CurrentEngine().shell.displayCapabilities = 1;
+    for (uint32_t h : {6u, 7u}) {
+        SCOPED_TRACE(h);
+        const int32_t archive = engine_.Open(ArchiveWriter()
+                         .Add("FINAL.VORN_Logo", Movie(2, 16, h, 320))
+                         .Add("FINAL.VORN_Logo.Data.", Concat({{0}, MovieScriptWriter().Block(5).End().Build()}))
+                         .Add("FINAL.VORN_Logo.Alpha", std::vector<uint8_t>(73728, 0)),
+                     "final" + std::to_string(h) + ".rta");
+        const int slot = AddTimerSlot(MovieTick, 4);
+        VSS_System system({-1, -1, 3, 3}, 16, 0x10000, 256);
+        system.Lock();
+        GetSlideMovieState().spriteSystem = &system;
+        const int32_t row = (194 - static_cast<int32_t>(h)) / 2;
+        std::vector<int> seen;
+        const int start = g_ticks;
+        g_onTick = [&](int t) {
+            if (!seen.empty() || t < start + 12) return; // after the two fades, on the first frame
+            const std::vector<uint8_t> frame = display_.Frame();
+            seen = {frame[size_t(row - 1) * 320 + 152], frame[size_t(row) * 320 + 152],
+                    frame[size_t(row + int32_t(h) - 1) * 320 + 167], frame[size_t(row) * 320 + 151]};
+        };
+        {
+            DirectXScreen screen(&palette_);
+            screen.SetMode(320, 200, 8, 1);
+            system.SetScreen(&screen);
+            EXPECT_EQ(PlayLogoMovie(0, 0), 1);
+            system.SetScreen(nullptr);
+        }
+        EXPECT_EQ(GetSlideMovieState().scaleCoordinates, 0);
+        EXPECT_EQ(seen, (std::vector<int>{0, 1, 1, 0}));
+        GetSlideMovieState().spriteSystem = nullptr;
+        system.Unlock();
+        FreeTimerSlot(slot);
+        g_onTick = nullptr;
+        CloseArchive(engine_.fs(), archive);
+    }
+    CurrentEngine().shell.displayCapabilities = 0;
+}
+
 TEST_F(SequenceTest, APressDuringTheLogoSkipsTheClosingPicture)
 {
     g_onTick = [](int t) {
@@ -227,11 +274,21 @@ TEST_F(SequenceTest, ResultScreenPlaysItsMusicAndEndsOnAClickNotAMove)
     MissionResult result;
     AddSingleKeyChord(7, 0x39, 1, 0); // a cursor move
     AddSingleKeyChord(9, 0x88, 1, 0); // a click
-    g_onTick = [](int t) {
+    params.bestTime = 13500;
+    params.mostKills = 7;
+    params.bestScore = 4200;
+    result.steps = 388800 + 108 * 65;
+    result.kills = 3;
+    result.score = 900;
+    uint32_t shown = 0;
+    g_onTick = [&](int t) {
+        if (t == 50) shown = testsupport::FrameChecksum(display_.Frame().data(), 640, 480, 640);
         if (t == 60) OnKeyEvent(1, 0x39);
         if (t == 80) OnKeyEvent(1, 0x88);
     };
     ShowMissionResult(params, result, 1);
+    // The won screen: background, picture, title, small pictures, both rows.
+    EXPECT_EQ(shown, 0x048e1fc9u) << testsupport::ChecksumText(shown);
     EXPECT_GE(g_ticks, 80);
     EXPECT_EQ(sound_.streams, std::vector<std::string>{"WinMusic"});
     EXPECT_EQ(sound_.stops.size(), 1u);
@@ -240,12 +297,66 @@ TEST_F(SequenceTest, ResultScreenPlaysItsMusicAndEndsOnAClickNotAMove)
     sound_.cdState = -2;
     sound_.streams.clear();
     g_ticks = 0;
-    g_onTick = [](int t) {
+    result.state = 0b1000;
+    result.failingMask = 0b1010;
+    g_onTick = [&](int t) {
+        if (t == 39) shown = testsupport::FrameChecksum(display_.Frame().data(), 640, 480, 640);
         if (t == 40) OnKeyEvent(1, 0x1E);
     };
     ShowMissionResult(params, result, 0);
+    // The failed screen titled with the second message.
+    EXPECT_EQ(shown, 0x7552299du) << testsupport::ChecksumText(shown);
     EXPECT_TRUE(sound_.streams.empty());
     EXPECT_EQ(sound_.cd, (std::vector<std::string>{"MM05", "stop"}));
+}
+
+TEST(ResultScene, TheFixtureWonScreenDrawsItsFrame)
+{
+    platform::SetHeadless(true);
+    platform::HeadlessDisplay display;
+    platform::SetDisplay(&display);
+    ScopedEngineContext context;
+    InitTimers(9);
+    ResetInputState();
+    InitInput();
+    {
+        ResourceEngine engine;
+        ArchiveWriter archive;
+        fixture::AddIntroResources(archive, "", {"M01"});
+        engine.Open(archive);
+        PaletteSystem palette;
+        SetGamePalette(&palette);
+        uint32_t shown = 0;
+        static std::function<void()> s_hook;
+        int ticks = 0;
+        s_hook = [&] {
+            if (++ticks == 50) {
+                shown = testsupport::FrameChecksum(display.Frame().data(), 640, 480, 640);
+                OnKeyEvent(1, 0x1C);
+            }
+            platform::FireTimerTicks(1);
+        };
+        SetIdleHook([] { s_hook(); });
+        const fixture::ResultScene scene;
+        MissionParams params;
+        params.bestTime = scene.bestTime;
+        params.mostKills = scene.mostKills;
+        params.bestScore = scene.bestScore;
+        MissionResult result;
+        result.steps = scene.steps;
+        result.kills = scene.kills;
+        result.score = scene.score;
+        ShowMissionResult(params, result, 1);
+        EXPECT_EQ(shown, fixture::ResultScene::kWonFrameChecksum) << testsupport::ChecksumText(shown);
+        SetIdleHook(nullptr);
+        SetGamePalette(nullptr);
+        FreeColorTables();
+    }
+    ShutdownInput();
+    ResetInputState();
+    ShutdownTimers();
+    platform::SetDisplay(nullptr);
+    ResetDisplayScreenState();
 }
 
 } // namespace

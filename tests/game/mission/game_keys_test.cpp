@@ -6,6 +6,9 @@
 #include "engine/system/timers.h"
 #include "game/command_line.h"
 #include "game/game_keys.h"
+#include "game/mission_flow.h"
+#include "engine/vss/shared_rtimep.h"
+#include "world/core/mission_world.h"
 #include "game/pilot_file.h"
 #include "platform/periodic_timer.h"
 
@@ -171,6 +174,38 @@ TEST_F(GameKeysTest, MouseControlSetsTheEmulatedKeysAndKeepsThePilotsShift)
     EXPECT_EQ(GetActionMask(nullptr, 0), 0u);
     Key(0x01, 1);
     EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(GameKeysTest, ResetMissionFlowStartsTheWordsAndThePilotsShiftSurvivesTheBinding)
+{
+    ScopedMissionWorld mission;
+    SharedRTimeP manager;
+    manager.SetScale(0x4000, 0x4000);
+    RuntimePictureManagers().push_back(&manager);
+    MissionFlow& f = GetMissionFlow();
+    f.gameClock.store(9);
+    f.pendingCommand = 48;
+    f.failingCountdown = 3;
+    f.cdCountdown = 1;
+    f.menuOpen = 1;
+    mission->missionState = 5;
+    mission->lifeBars = 1;
+    CurrentPilot().options.optionFlags2 |= kPilotMouseControl;
+    CurrentPilot().options.mouseShift = 3;
+
+    ResetMissionFlow();
+    EXPECT_EQ(f.gameClock.load(), 0);
+    EXPECT_EQ(f.pendingCommand, -1);
+    EXPECT_EQ(f.failingCountdown, 0x10000);
+    EXPECT_EQ(f.cdCountdown, 55);
+    EXPECT_EQ(f.menuOpen, 0);
+    EXPECT_EQ(mission->missionState, 0u);
+    EXPECT_EQ(mission->lifeBars, 0);
+    EXPECT_EQ(manager.scaleX, 0x10000);
+    EXPECT_EQ(input_state::State().mouse.shift, 3);
+    BindFixedKeys();
+    EXPECT_EQ(input_state::State().mouse.shift, 3) << "the mouse mode does not undo the pilot's speed";
+    RuntimePictureManagers().clear();
 }
 
 TEST_F(GameKeysTest, WithoutMouseControlTheMouseKeysStay)

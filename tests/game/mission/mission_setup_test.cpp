@@ -21,7 +21,7 @@
 
 namespace {
 
-using vorn::test::RecordingPlayerSouls;
+using vorn::test::RecordingSoul;
 using vorn::test::ScopedMissionFakes;
 
 // Keeps the painter messages it gets.
@@ -141,9 +141,10 @@ TEST_F(MissionSetupTest, EveryShrunkLevelShowsTheSameWorld)
 TEST_F(MissionSetupTest, CycleViewedPlayerStepsThroughTheSouls)
 {
     SessionPlayers& p = GetSessionPlayers();
-    Soul* a = RecordingPlayerSouls::SoulNumber(1);
-    Soul* b = RecordingPlayerSouls::SoulNumber(2);
-    Soul* c = RecordingPlayerSouls::SoulNumber(3);
+    Soul* a = fakes_.souls.NewSoul();
+    Soul* b = fakes_.souls.NewSoul();
+    Soul* c = fakes_.souls.NewSoul();
+    Soul* stranger = fakes_.souls.NewSoul();
     p.count = 1;
     p.souls[0] = a;
     EXPECT_EQ(CycleViewedPlayer(a), a);
@@ -155,7 +156,7 @@ TEST_F(MissionSetupTest, CycleViewedPlayerStepsThroughTheSouls)
     fakes_.souls.log.clear();
     EXPECT_EQ(CycleViewedPlayer(a), b);
     EXPECT_EQ(CycleViewedPlayer(c), a) << "after the last, the first";
-    EXPECT_EQ(CycleViewedPlayer(RecordingPlayerSouls::SoulNumber(9)), b) << "an unknown soul counts as player 0's";
+    EXPECT_EQ(CycleViewedPlayer(stranger), b) << "an unknown soul counts as player 0's";
     EXPECT_EQ(fakes_.souls.log, (std::vector<std::string>{"1 8 0", "2 8 1", "3 8 0", "1 8 1", "1 8 0", "2 8 1"}));
 }
 
@@ -186,8 +187,10 @@ TEST_F(MissionSetupTest, CreatePlayersMakesOneSoulPerPlayerWithCutNames)
 
 TEST_F(MissionSetupTest, UpdateViewCameraTurnsTheHeadingIntoTheViewAngle)
 {
-    fakes_.souls.cameraHeading = 10;
-    UpdateViewCamera(RecordingPlayerSouls::SoulNumber(2));
+    fakes_.souls.NewSoul();
+    RecordingSoul* soul = fakes_.souls.NewSoul();
+    soul->heading = 10;
+    UpdateViewCamera(soul);
     EXPECT_EQ(view_.camera.x, 2 << 16);
     EXPECT_EQ(view_.cameraPosition.y, 4 << 16);
     EXPECT_EQ(view_.viewAngle, 202);
