@@ -1,7 +1,7 @@
 // Seeds of the world's readers: the border-line grid and the tables.
 #include "seeds.h"
 #include "support/map_grid_writer.h"
-#include "support/test_units.h"
+#include "support/unit_fx_writer.h"
 #include "support/world_tables_writer.h"
 
 using namespace worldtest;

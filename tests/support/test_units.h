@@ -1,9 +1,10 @@
-// Armed units for the world's tests: the ".FX" sound list writer, a map
+// Armed units for the world's tests: a map
 // record of a unit with sensible defaults, a scripted soul whose controls,
 // answers and finishing step a test sets, and concrete units of the three
 // media that answer a name ("TESTUNIT") and a burst kind.
 #pragma once
 
+#include "support/unit_fx_writer.h"
 #include "support/world_tables_writer.h"
 #include "world/ai/soul.h"
 #include "world/objects/vbase_object.h"
@@ -15,16 +16,6 @@
 namespace worldtest {
 
 constexpr const char* kTestUnitName = "TESTUNIT";
-
-struct UnitFxEntry {
-    std::string name;
-    int32_t a = 0;
-    int32_t b = 0;
-};
-// The entries back to back, each name with its terminator.
-std::vector<uint8_t> WriteUnitFx(const std::vector<UnitFxEntry>& entries);
-// Six named entries ("Snd0" to "Snd5").
-std::vector<uint8_t> WriteDefaultUnitFx();
 
 // A unit's parameter block: 100.0 health, 8 by 8 body, sight 64 by 64,
 // speeds of one pixel per step.

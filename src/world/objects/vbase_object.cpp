@@ -153,7 +153,7 @@ VBaseObject::VBaseObject(VOS_System* system, uint8_t* record, const ObjectPars* 
         for (int i = 0; i < 30; ++i) weapons.words[i] = RecordWord(record, MR_OWP_BLOCK + 4 * i);
         weaponsSource = std::string(GetMissionMapName(m.missionId)) + ".MapObjects";
     }
-    if (static_cast<uint32_t>(weapons.At(0x00)) > 4 || static_cast<uint32_t>(weapons.At(0x34)) > 4)
+    if (weapons.At(0x00) > 4 || weapons.At(0x34) > 4)
         BrokenResource(__LINE__, weaponsSource);
     // Words of the record.
     flags = static_cast<uint32_t>(RecordWord(record, MR_FLAGS));
@@ -234,12 +234,6 @@ int32_t VBaseObject::ControlWord() const
 }
 
 bool VBaseObject::IsPlayerCraft() const { return controls && controls->playerIndex != -1; }
-
-void VBaseObject::Remove()
-{
-    removed_ = true;
-    VObjectLM::Remove();
-}
 
 void VBaseObject::OnInsert()
 {
@@ -627,13 +621,13 @@ intptr_t VBaseObject::HandleMessage(int32_t code, intptr_t argument)
     auto* words = reinterpret_cast<int32_t*>(argument);
     switch (code) {
     case OM_GET_TARGET:
-        if (removed_ || inactive) return 0;
+        if (inactive) return 0;
         words[0] = motion.x;
         words[1] = motion.y;
         words[2] = WrapAngle256(FixedRound(motion.heading));
         return 1;
     case OM_GET_POSITION:
-        if (removed_ || inactive) {
+        if (inactive) {
             words[0] = words[1] = 0;
             return 0;
         }
@@ -641,7 +635,7 @@ intptr_t VBaseObject::HandleMessage(int32_t code, intptr_t argument)
         words[1] = motion.dy;
         return 1;
     case OM_SET_TARGET:
-        if (removed_ || inactive) return 0;
+        if (inactive) return 0;
         [[fallthrough]];
     case OM_SET_TARGET_IF:
         if (code == OM_SET_TARGET_IF && !(flags & UF_TARGET_IF)) return 0;

@@ -96,8 +96,6 @@ public:
     void OnInsert() override;
     void OnRemove() override;
     intptr_t HandleMessage(int32_t code, intptr_t argument) override;
-    // Marks the unit removed (OM_GET_TARGET answers 0 from then on).
-    void Remove() override;
 
     virtual void OnCollide(VOSObject* other) { (void)other; }
     virtual int32_t FireRocket(int32_t slot) { (void)slot; return 0; }
@@ -179,7 +177,6 @@ private:
     void SetSoul(Soul* newSoul);
 
     bool inserted_ = false;
-    bool removed_ = false;
     char cheatText_[40] = {};
 };
 

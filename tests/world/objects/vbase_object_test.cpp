@@ -374,17 +374,37 @@ TEST_F(Units, MessagesAnswerByTheirTable)
     EXPECT_EQ(u->HandleMessage(OM_SET_TARGET_IF, reinterpret_cast<intptr_t>(t)), 0); // flags bit 3 clear
 }
 
-TEST_F(Units, TargetAndPositionOfARemovedUnit)
+// Asks a unit for its place and motion in its own step.
+class Asker : public VObjectL {
+public:
+    Asker(VOS_System* s, VOSObject* unit) : VObjectL(s), unit(unit) {}
+    void Step() override
+    {
+        targetAnswer = unit->HandleMessage(OM_GET_TARGET, reinterpret_cast<intptr_t>(target));
+        positionAnswer = unit->HandleMessage(OM_GET_POSITION, reinterpret_cast<intptr_t>(position));
+        setAnswer = unit->HandleMessage(OM_SET_TARGET, reinterpret_cast<intptr_t>(target));
+    }
+    VOSObject* unit;
+    int32_t target[3] = {7, 7, 7};
+    int32_t position[2] = {7, 7};
+    intptr_t targetAnswer = -1, positionAnswer = -1, setAnswer = -1;
+};
+
+TEST_F(Units, TargetAndPositionOfAUnitRemovedInThisFrame)
 {
     TestWaterUnit* u = Insert(UnitRecord(5, 5));
+    auto* asker = new Asker(fixture.objects.get(), u);
+    fixture.Step(); // the asker enters
+    fixture.Step(); // and asks a unit that is there
+    EXPECT_EQ(asker->targetAnswer, 1);
+    asker->target[0] = 7;
     u->Remove();
-    int32_t t[3] = {7, 7, 7};
-    EXPECT_EQ(u->HandleMessage(OM_GET_TARGET, reinterpret_cast<intptr_t>(t)), 0);
-    EXPECT_EQ(t[0], 7);
-    int32_t d[2] = {7, 7};
-    EXPECT_EQ(u->HandleMessage(OM_GET_POSITION, reinterpret_cast<intptr_t>(d)), 0);
-    EXPECT_EQ(d[0], 0);
-    EXPECT_EQ(u->HandleMessage(OM_SET_TARGET, reinterpret_cast<intptr_t>(t)), 0);
+    fixture.Step(); // unlinked at the start of this frame step
+    EXPECT_EQ(asker->targetAnswer, 0);
+    EXPECT_EQ(asker->target[0], 7);
+    EXPECT_EQ(asker->positionAnswer, 0);
+    EXPECT_EQ(asker->position[0], 0);
+    EXPECT_EQ(asker->setAnswer, 0);
 }
 
 TEST_F(Units, SetTargetTurnsTheUnit)
