@@ -42,8 +42,9 @@ void InitArmorTable(ArmorTable* table, const std::vector<uint8_t>& data)
     const int64_t n = table->n, a = table->a, b = table->b, c = table->c;
     if (n < 0 || a < 0 || b < 0 || c < 0) Broken(__LINE__);
     // Every list takes at least four words.
-    const int64_t lists = n * (a + 2 * b + c);
-    if (lists > static_cast<int64_t>(count - 4) / 4) Broken(__LINE__);
+    const int64_t room = static_cast<int64_t>(count - 4) / 4;
+    const int64_t perClass = a + 2 * b + c;
+    if (n > 0 && perClass > 0 && (n > room || perClass > room || n * perClass > room)) Broken(__LINE__);
     table->lists[ARMOR_GUN].assign(static_cast<size_t>(a * n), 0);
     table->lists[ARMOR_DIRECT_HIT].assign(static_cast<size_t>(b * n), 0);
     table->lists[ARMOR_BLAST].assign(static_cast<size_t>(b * n), 0);

@@ -6,7 +6,9 @@
 #include "common/fixed.h"
 #include "support/fatal_expect.h"
 #include "support/fixture_world.h"
+#include "support/map_grid_writer.h"
 #include "support/test_units.h"
+#include "world/data/map_grid.h"
 #include "world/data/random_numbers.h"
 #include "world/objects/armor_table.h"
 #include "world/objects/collision_parts.h"
@@ -522,16 +524,30 @@ TEST_F(Units, HiddenModeSwitches)
     EXPECT_EQ(victim->pendingDamage, 0x960000); // 1.5 times its whole health
 }
 
-TEST_F(Units, HiddenSwitchFourLetsTheUnitPassEverything)
+TEST_F(Units, HiddenSwitchFourPassesWalls)
 {
-    auto* soul = new ScriptedSoul;
-    TestWaterUnit* u = Insert(UnitRecord(0, 0), soul);
-    u->HandleMessage(OM_CHEAT, 0x80002);
-    EXPECT_EQ(u->hiddenSwitches & HS_THROUGH_BORDERS, HS_THROUGH_BORDERS);
-    soul->controlWord = CB_FORWARD;
-    for (int i = 0; i < 4; ++i) fixture.Step();
-    EXPECT_EQ(u->borders.state, 0);
-    EXPECT_GT(u->motion.x, 0);
+    vorn::test::ArchiveWriter archive;
+    GridLayerSpec layer;
+    layer.width = 12;
+    layer.height = 12;
+    layer.segments = {{100, 0, 100, 250, 1, 64, 192}};
+    AddMapGrid(archive, "WALLMAP", {layer});
+    fixture.services.own().mapName = "WALLMAP";
+    fixture.resources.Open(archive, "wallmap.rta");
+    LoadMapGrid(1);
+
+    auto* stopped = new ScriptedSoul;
+    auto* passing = new ScriptedSoul;
+    TestWaterUnit* a = Make(UnitRecord(130, 60, 128), stopped);
+    TestWaterUnit* b = Make(UnitRecord(130, 120, 128), passing);
+    fixture.Step();
+    b->HandleMessage(OM_CHEAT, 0x80002);
+    stopped->controlWord = passing->controlWord = CB_FORWARD;
+    for (int i = 0; i < 60; ++i) fixture.Step();
+    EXPECT_GE(FixedRound(a->motion.x), 103);
+    EXPECT_LT(FixedRound(b->motion.x), 90);
+    b->HandleMessage(OM_CHEAT, 0x80002);
+    EXPECT_EQ(b->hiddenSwitches & HS_THROUGH_BORDERS, 0u);
 }
 
 // ---- Damage ----
