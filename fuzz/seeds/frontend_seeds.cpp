@@ -1,9 +1,11 @@
 // Seeds for the front end's readers.
 #include "seeds/seeds.h"
 
+#include "support/cockpit_writer.h"
 #include "support/movie_description_writer.h"
 #include "support/movie_script_writer.h"
 #include "support/credits_writer.h"
+#include "support/hub_resources_writer.h"
 #include "support/slide_show_writer.h"
 
 #include <string>
@@ -63,4 +65,25 @@ VORN_FUZZ_SEEDS(show_readers)
     std::vector<uint8_t> messages = {0x08, 0, 0x0A, 0};
     for (char c : std::string("General\0First\0Second", 20)) messages.push_back(static_cast<uint8_t>(c));
     sink.Put(4, with(4, messages));
+}
+
+VORN_FUZZ_SEEDS(hub_tables)
+{
+    sink.Put(0, fixture::HubDoorTableBytes(fixture::SevenHubDoors()));
+    sink.Put(1, fixture::HubDoorTableBytes({}));
+    const std::string names("EOM0.Font0\0EOM0.Font1\0\0", 24);
+    sink.Put(2, std::vector<uint8_t>(names.begin(), names.end()));
+}
+
+VORN_FUZZ_SEEDS(status_bar_data)
+{
+    sink.Put(0, BuildCockpitLayout(true));
+    sink.Put(1, BuildCockpitLayout(false));
+    // A picture of 4 by 2 with its pixels, and one claiming more than it holds.
+    sink.Put(2, {4, 0, 0, 0, 2, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8});
+    sink.Put(3, {0xFF, 0xFF, 0xFF, 0x7F, 2, 0, 0, 0, 1});
+    // Bonus icons of 2 wide and 11 high: five icons of two rows.
+    std::vector<uint8_t> icons = {2, 0, 0, 0, 11, 0, 0, 0};
+    icons.resize(8 + 22, 9);
+    sink.Put(4, icons);
 }

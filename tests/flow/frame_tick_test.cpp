@@ -290,6 +290,37 @@ TEST_F(FrameTickTest, CommandsRouteToTheLoopThePacketOrTheSoulsThatTakeThem)
     EXPECT_EQ(g_commandsTaken.size(), 9u);
 }
 
+TEST_F(FrameTickTest, WithTheMenuOpenKeyStrokesGoToTheMenuAndOneThatWouldWrapIsDropped)
+{
+    TickRig rig;
+    EmptyMenuKeyQueue();
+    rig.flow().menuOpen = 1;
+    rig.flow().paused = 1;
+    for (int i = 0; i < 12; ++i) OnKeyStroke(0x10 + i, 1);
+    rig.LiveFrames(1);
+    std::vector<int32_t> strokes;
+    int32_t stroke;
+    while (MenuKeyQueue().Pop(&stroke)) strokes.push_back(stroke);
+    ASSERT_EQ(strokes.size(), 10u);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(strokes[static_cast<size_t>(i)], 0x10 + i);
+    EmptyMenuKeyQueue();
+    MissionStep(); // the objects made join the system
+}
+
+TEST_F(FrameTickTest, AnotherPlayersQuitIsShownAndTheGameGoesOnWithoutIt)
+{
+    TickRig rig(2);
+    std::memcpy(GetSessionPlayers().names[1], "Zed", 4);
+    rig.PeerPacket(1, 1, Chunk(kChunkPlayerQuits, 1, 0xFFFFFFFF));
+    for (int run = 0; run < kRunsPerExchangeFrame; ++run) rig.Live();
+    EXPECT_FALSE(rig.exchange().players[1].present);
+    EXPECT_EQ(rig.flow().gameOver, 0);
+    ASSERT_FALSE(rig.world().statusBar.log.empty());
+    EXPECT_NE(rig.world().statusBar.log.back().find("|500|"), std::string::npos) << rig.world().statusBar.log.back();
+    rig.LiveFrames(1);
+    EXPECT_EQ(FrameCounter(), 10u) << "the gone player's frames count as empty";
+}
+
 TEST_F(FrameTickTest, PlayersStillMissingAfterTwoThousandRunsAreDroppedAndOnlyThey)
 {
     TickRig rig(3);

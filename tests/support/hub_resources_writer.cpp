@@ -28,7 +28,65 @@ std::vector<uint8_t> NameList(const std::vector<std::string>& names)
     return bytes;
 }
 
+vorn::test::SpriteFrameDesc Solid(uint16_t w, uint16_t h, uint8_t colour)
+{
+    vorn::test::SpriteFrameDesc f;
+    f.width = w;
+    f.height = h;
+    f.pixels.assign(static_cast<size_t>(w) * h, colour);
+    return f;
+}
+
+std::vector<uint8_t> Animation(const HubDoorDesc& d, int index, int first, int count)
+{
+    vorn::test::SpriteResDesc res;
+    for (int f = 0; f < count; ++f) res.frames.push_back(Solid(d.width, d.height, HubDoorColour(index, first + f)));
+    return vorn::test::BuildSpriteResource(res);
+}
+
+void Put32(std::vector<uint8_t>& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
 } // namespace
+
+std::vector<HubDoorDesc> SevenHubDoors()
+{
+    std::vector<HubDoorDesc> doors;
+    for (int i = 0; i < 7; ++i) {
+        HubDoorDesc d;
+        d.choice = i + 1;
+        d.flags = static_cast<uint32_t>((i % 3) << 8 | ((i + 1) % 3) << 12);
+        d.x = 10 + i * 88;
+        d.y = 100;
+        d.width = 80;
+        d.height = 60;
+        d.hot[0] = d.x;
+        d.hot[1] = d.y;
+        d.hot[2] = 80;
+        d.hot[3] = 60;
+        d.label = "Door" + std::to_string(d.choice);
+        doors.push_back(d);
+    }
+    return doors;
+}
+
+std::vector<uint8_t> HubDoorTableBytes(const std::vector<HubDoorDesc>& doors)
+{
+    std::vector<uint8_t> b;
+    Put32(b, static_cast<uint32_t>(doors.size()));
+    for (const HubDoorDesc& d : doors) {
+        Put32(b, static_cast<uint32_t>(d.choice));
+        Put32(b, d.flags);
+        Put32(b, static_cast<uint32_t>(d.x));
+        Put32(b, static_cast<uint32_t>(d.y));
+        for (int32_t v : d.hot) Put32(b, static_cast<uint32_t>(v));
+        b.insert(b.end(), d.label.begin(), d.label.end());
+        b.push_back(0);
+    }
+    return b;
+}
 
 vorn::test::FontDesc HubFixtureFont()
 {
@@ -95,6 +153,18 @@ void AddHubResources(vorn::test::ArchiveWriter& archive, const HubResourceDesc& 
     tips.topics.push_back(topic);
     archive.Add("IH_Tips", HelpDescriptionBytes(tips));
     archive.Add("IH_Tips_TXT." + d.languageSuffix, HelpTextsBytes(tips));
+
+    if (!d.writeDoorTable) return;
+    archive.Add(Name("EOM%i_DoorsData.", v) + d.languageSuffix, HubDoorTableBytes(d.doors));
+    for (size_t i = 0; i < d.doors.size(); ++i) {
+        const HubDoorDesc& door = d.doors[i];
+        const int n = static_cast<int>(i);
+        const std::string base = Name("EOM%i_Door", v) + std::to_string(n);
+        archive.Add(base + ".O", Animation(door, n, 0, door.openFrames));
+        if (door.flags & 1) archive.Add(base + ".C", Animation(door, n, 8, door.closeFrames));
+        if (door.flags & 2)
+            for (int l = 0; l < door.loops; ++l) archive.Add(base + ".L" + std::to_string(l), Animation(door, n, 16 + l, 2));
+    }
 }
 
 } // namespace fixture

@@ -2,8 +2,8 @@
 // screen and the login screen (variant 999) load them: the palette, colour
 // tables, picture, pointer, font list with its fonts, effect list with its
 // samples, and the tool-tip resources "IH_Tips" and "IH_Tips_TXT.<language>"
-// with the variant's topic "EOM<variant>_ToolTips". Door tables are not
-// written yet.
+// with the variant's topic "EOM<variant>_ToolTips", and the door table
+// "EOM<variant>_DoorsData.<language>" with the doors' animations and sounds.
 #pragma once
 
 #include "support/archive_writer.h"
@@ -22,6 +22,31 @@ namespace fixture {
 vorn::test::FontDesc HubFixtureFont();
 constexpr int kHubFixtureFonts = 13;
 
+// One door. Its animations are frames of the door's size, each one solid
+// colour: ".O" frame f is HubDoorColour(index, f), ".C" frame f
+// HubDoorColour(index, 8 + f), loop n frame f HubDoorColour(index, 16 + n).
+struct HubDoorDesc {
+    int32_t choice = 0;
+    uint32_t flags = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t hot[4] = {}; // x, y, width, height
+    std::string label;
+    uint16_t width = 16;
+    uint16_t height = 12;
+    int openFrames = 4;
+    int closeFrames = 4;
+    int loops = 0; // written when the flags ask for loops
+};
+constexpr uint8_t HubDoorColour(int index, int frame) { return static_cast<uint8_t>(8 + index * 24 + frame); }
+
+// Seven doors in choice order (1 to 7), none over (320, 240): 80 x 60 each
+// in a row at y 100, hot rectangles on the sprites, labels "Door<choice>".
+std::vector<HubDoorDesc> SevenHubDoors();
+
+// The bytes of a door table: the count, then per door 32 bytes and the label.
+std::vector<uint8_t> HubDoorTableBytes(const std::vector<HubDoorDesc>& doors);
+
 struct HubResourceDesc {
     int32_t variant = 0;
     // The picture: width x height, pixels (x + 2y) % 64 + 64 (no colour 0).
@@ -33,6 +58,9 @@ struct HubResourceDesc {
     std::vector<std::string> effects{"SFX.EOM.Click", "SFX.EOM.Hum"};
     // The language suffix of the tool-tip texts.
     std::string languageSuffix = "Eng";
+    // The door table, under "EOM<variant>_DoorsData.<languageSuffix>".
+    std::vector<HubDoorDesc> doors;
+    bool writeDoorTable = true;
 };
 
 // Adds the variant's resources to the archive.

@@ -39,6 +39,7 @@ std::vector<uint64_t> RunSoak(const SoakOptions& options)
             if (c.step) c.step(fixture);
         fixture.Step();
         hashes.push_back(WorldHash());
+        if (options.afterStep) options.afterStep(fixture, i);
         for (int32_t k = 0; k < options.freeRandomDraws; ++k) FreeRandom(0, 1000);
         if (options.paintEvery > 0 && (i + 1) % options.paintEvery == 0) fixture.Paint();
     }

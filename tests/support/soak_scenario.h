@@ -15,6 +15,7 @@
 #include "support/fixture_world.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace worldtest {
@@ -39,6 +40,9 @@ struct SoakOptions {
     int32_t freeRandomDraws = 0;
     bool digitalSound = true;
     uint32_t seed = 0x5EED;
+    // Run after every step's hash, as the local player's own screens would
+    // (the in-game menu, for one); may be empty.
+    std::function<void(FixtureWorld&, int32_t step)> afterStep;
 };
 
 // The hash after every step.

@@ -19,6 +19,7 @@
 #include "frontend/frontend_context.h"
 #include "frontend/hub/hub_data.h"
 #include "frontend/menus/palette_fade.h"
+#include "frontend/shows/show_support.h"
 #include "frontend/text_layout.h"
 #include "game/campaign.h"
 #include "game/text_table.h"
@@ -53,13 +54,32 @@ std::string Existing(const std::string& first, const std::string& fallback)
     return fs && ResourceExists(*fs, first.c_str()) ? first : fallback;
 }
 
-std::vector<uint8_t> ReadWhole(const std::string& name)
+// A key press or a command event other than a cursor move, with its code;
+// with helpF1, F1 calls the help hook instead. False when none waits.
+bool TakeDecisionInput(int32_t* code, bool helpF1)
 {
-    FileResource file;
-    file.Open(name.c_str(), FileResource::kMemoryMode);
-    std::vector<uint8_t> bytes(file.data, file.data + file.size);
-    file.Close();
-    return bytes;
+    if (HasKeyStroke()) {
+        const int32_t key = WaitKeyStroke();
+        if (helpF1 && key == kF1) {
+            ShowHelpScreen();
+        } else if (key < kKeyRelease) {
+            *code = key;
+            return true;
+        }
+    } else {
+        FetchKeyStrokes();
+    }
+    if (HasCommandEvent()) {
+        MouseState mouse{};
+        const int32_t c = WaitCommandEvent(&mouse);
+        if (c != kCursorMoved) {
+            *code = c;
+            return true;
+        }
+        return false;
+    }
+    FetchCommandEvents();
+    return false;
 }
 
 // Codes that decline: Esc, the hub's Esc command, the right button (and the
@@ -123,7 +143,7 @@ BriefingMovie::BriefingMovie(int32_t mode, int32_t day, int32_t mission, EOM_Dat
 
     // The text first, laid out block after block into one line area, so that
     // a broken one stops before anything is made.
-    const std::vector<uint8_t> text = ReadWhole(textName);
+    const std::vector<uint8_t> text = ReadWholeResource(textName.c_str());
     vorn::ByteReader r(text);
     const int32_t blocks = r.i32();
     period_ = r.i32();
@@ -302,7 +322,7 @@ void BriefingMovie::Skip()
     while (started_ < lineCount_) StartLine(true);
     textFinished_ = true;
     if (!movieFinished_) {
-        const std::vector<uint8_t> bytes = ReadWhole(endPictureName_);
+        const std::vector<uint8_t> bytes = ReadWholeResource(endPictureName_.c_str());
         if (bytes.size() < 320 * 200) Broken(endPictureName_);
         auto* picture = new MapPatternNT(320, 200, nullptr);
         picture->external = 0;
@@ -319,36 +339,13 @@ int32_t BriefingMovie::EndWait()
     DrawScreen();
     FlushInput();
     for (;;) {
-        bool got = false;
         int32_t code = 0;
-        if (HasKeyStroke()) {
-            const int32_t key = WaitKeyStroke();
-            if (key == kF1) ShowHelpScreen();
-            else if (key < kKeyRelease) {
-                got = true;
-                code = key;
-            }
-        } else {
-            FetchKeyStrokes();
-        }
-        if (!got) {
-            if (HasCommandEvent()) {
-                MouseState mouse{};
-                const int32_t c = WaitCommandEvent(&mouse);
-                if (c != kCursorMoved) {
-                    got = true;
-                    code = c;
-                }
-            } else {
-                FetchCommandEvents();
-                IdleWait();
-            }
-        }
-        if (got) {
+        if (TakeDecisionInput(&code, true)) {
             FlushInput();
             LetGo(system_, endSprite_, endPicture_);
             return Declines(code) ? 0 : 1;
         }
+        IdleWait();
     }
 }
 
@@ -356,30 +353,8 @@ int32_t BriefingMovie::Run()
 {
     for (;;) {
         DrawScreen();
-        bool got = false;
         int32_t code = 0;
-        if (HasKeyStroke()) {
-            const int32_t key = WaitKeyStroke();
-            if (key < kKeyRelease) {
-                got = true;
-                code = key;
-            }
-        } else {
-            FetchKeyStrokes();
-        }
-        if (!got) {
-            if (HasCommandEvent()) {
-                MouseState mouse{};
-                const int32_t c = WaitCommandEvent(&mouse);
-                if (c != kCursorMoved) {
-                    got = true;
-                    code = c;
-                }
-            } else {
-                FetchCommandEvents();
-            }
-        }
-        if (got) {
+        if (TakeDecisionInput(&code, false)) {
             if (movieFinished_ && textFinished_) return Declines(code) ? 0 : 1;
             Skip();
             return EndWait();

@@ -3,6 +3,7 @@
 #include "engine/mem_res/file_resource.h"
 #include "engine/mem_res/resource_archive.h"
 #include "engine/sound/sound_system.h"
+#include "engine/system/fatal.h"
 #include "engine/system/keyboard.h"
 #include "engine/system/mouse.h"
 #include "engine/system/timers.h"
@@ -45,25 +46,40 @@ std::string Localised(const std::string& name)
     return name + "." + TextString(kTextLanguageSuffix);
 }
 
+[[noreturn]] void Broken(const std::string& name)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "Broken hub data %s!", name.c_str());
+    FatalError(text, "hub_data.cpp", __LINE__);
+}
+
 // The zero-terminated names of a list resource, up to the empty one.
 std::vector<std::string> ReadNameList(const std::string& resource, size_t most)
 {
     FileResource f;
     f.Open(resource.c_str(), FileResource::kMemoryMode);
-    std::vector<std::string> names;
-    size_t at = 0;
-    while (at < f.size && names.size() < most) {
-        const char* p = reinterpret_cast<const char*>(f.data) + at;
-        const size_t n = strnlen(p, f.size - at);
-        if (n == 0) break;
-        names.emplace_back(p, n);
-        at += n + 1;
-    }
+    std::vector<std::string> names = ParseHubNameList(f.data, f.size, most, resource.c_str());
     f.Close();
     return names;
 }
 
 } // namespace
+
+std::vector<std::string> ParseHubNameList(const uint8_t* data, size_t size, size_t most, const char* name)
+{
+    std::vector<std::string> names;
+    size_t at = 0;
+    for (;;) {
+        if (at >= size) Broken(name);
+        const char* p = reinterpret_cast<const char*>(data) + at;
+        const size_t n = strnlen(p, size - at);
+        if (n == size - at) Broken(name);
+        if (n == 0) return names;
+        if (names.size() == most) Broken(name);
+        names.emplace_back(p, n);
+        at += n + 1;
+    }
+}
 
 void HubTick(int32_t) { CurrentFrontend().hubTickCounter.fetch_add(1); }
 
@@ -121,9 +137,9 @@ void EOM_Data::Load(int32_t newVariant)
     {
         FileResource f;
         f.Open(Format("EOM%i_Palette", newVariant).c_str(), FileResource::kMemoryMode);
+        if (f.size < 768) Broken(Format("EOM%i_Palette", newVariant));
         palette = AllocPoolBytes(768);
-        std::memset(palette.get(), 0, 768);
-        std::memcpy(palette.get(), f.data, std::min<uint32_t>(f.size, 768));
+        std::memcpy(palette.get(), f.data, 768);
         f.Close();
         if (pal) pal->SetSource(palette.get(), 256);
     }
@@ -185,11 +201,13 @@ void EOM_Data::Unload()
     if (SoundSystem* sound = FrontendSound()) sound->StopAllSounds();
     for (int32_t i = 0; i < effectCount; ++i) ReleaseSharedData(static_cast<int32_t>(SharedTypeId::LockedFile), effects[i]);
     effectCount = 0;
+    // The tool-tip window takes its sprites out of the hub's sprite system:
+    // it goes before that system does.
+    delete toolTips;
+    toolTips = nullptr;
     sprites->Unlock();
     delete sprites;
     sprites = nullptr;
     delete alpha;
     alpha = nullptr;
-    delete toolTips;
-    toolTips = nullptr;
 }

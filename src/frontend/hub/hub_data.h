@@ -9,7 +9,10 @@
 #include "engine/mem_res/shared_data.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class VESAScreen;
 class SprPatternNT;
@@ -62,6 +65,11 @@ public:
 private:
     bool loaded_ = false;
 };
+
+// The names of a list resource (zero-terminated names ending with an empty
+// one); fatal "Broken hub data <name>!" when the list is unterminated or
+// holds more than most names.
+std::vector<std::string> ParseHubNameList(const uint8_t* data, size_t size, size_t most, const char* name);
 
 // The timer-slot callback of the hub's clock (interval 4): adds 1 to
 // `HubTickCounter` (timer thread).

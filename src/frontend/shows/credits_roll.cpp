@@ -14,6 +14,7 @@
 #include "engine/vss/text_pattern.h"
 #include "engine/vss/vss_system.h"
 #include "frontend/menus/palette_fade.h"
+#include "frontend/shows/show_support.h"
 #include "game/text_table.h"
 
 #include <cstdio>
@@ -25,9 +26,6 @@ constexpr const char* kModule = "vn_slides";
 constexpr int32_t kItemPriority = 32;
 constexpr int32_t kBackgroundPriority = 1;
 constexpr int32_t kCreditsMusic = 7; // the five mission pieces + 2
-constexpr int32_t kF1 = 0x3B;
-constexpr int32_t kKeyRelease = 0x8000;
-constexpr int32_t kCursorMoved = 7;
 
 } // namespace
 
@@ -94,10 +92,7 @@ CreditsCelItem::CreditsCelItem(VSS_System* system, const std::string& spriteName
 CreditsRoll::CreditsRoll(const char* textName, Font* const* fonts, VSS_System* system, int32_t rollSpeed)
     : speed(rollSpeed), name_(textName), fonts_(fonts), system_(system)
 {
-    FileResource file;
-    file.Open(textName, FileResource::kMemoryMode);
-    text_.assign(file.data, file.data + file.size);
-    file.Close();
+    text_ = ReadWholeResource(textName);
 }
 
 CreditsRoll::~CreditsRoll() = default;
@@ -190,20 +185,7 @@ void RunCreditsRoll(const char* name, VSS_System* system, Font* const* fonts, st
     auto roll = std::make_unique<CreditsRoll>(resource, creditsFonts, system, 1);
     tickCounter->store(0);
     int32_t pollIn = 55;
-    for (;;) {
-        if (HasCommandEvent()) {
-            MouseState mouse{};
-            if (WaitCommandEvent(&mouse) != kCursorMoved) break;
-        } else {
-            FetchCommandEvents();
-        }
-        if (HasKeyStroke()) {
-            const int32_t key = WaitKeyStroke();
-            if (key == kF1) ShowHelpScreen();
-            else if (key < kKeyRelease) break;
-        } else {
-            FetchKeyStrokes();
-        }
+    while (!ShowInputEnds()) {
         PollPoint();
         if (tickCounter->load() > 0) {
             tickCounter->store(0);

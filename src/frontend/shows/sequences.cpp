@@ -21,6 +21,7 @@
 #include "engine/vss/vss_system.h"
 #include "frontend/menus/palette_fade.h"
 #include "frontend/shows/credits_roll.h"
+#include "frontend/shows/show_support.h"
 #include "frontend/shows/slide_movie.h"
 #include "frontend/shows/slide_movie_items.h"
 #include "frontend/shows/slide_show.h"
@@ -41,15 +42,6 @@ constexpr int32_t kKeyRelease = 0x8000;
 constexpr int kMaxPreload = 48;
 constexpr int32_t kIntroFrames = 525;
 constexpr int32_t kFinalFrames = 594;
-
-std::vector<uint8_t> ReadWhole(const char* name)
-{
-    FileResource file;
-    file.Open(name, FileResource::kMemoryMode);
-    std::vector<uint8_t> bytes(file.data, file.data + file.size);
-    file.Close();
-    return bytes;
-}
 
 bool LowResModeAvailable() { return (CurrentEngine().shell.displayCapabilities & 1) != 0; }
 
@@ -117,6 +109,19 @@ void Attach(VSS_System* system, VSS_Screen* screen)
     system->SetScreen(screen);
     RefreshMovieSprites();
 }
+
+// The movie sprite system shows a screen for the scope, also when a fatal
+// error unwinds it in a test.
+class Attached {
+public:
+    Attached(VSS_System* system, VSS_Screen* screen) : system_(system) { Attach(system_, screen); }
+    ~Attached() { Attach(system_, nullptr); }
+    Attached(const Attached&) = delete;
+    Attached& operator=(const Attached&) = delete;
+
+private:
+    VSS_System* system_;
+};
 
 // The screen of a logo movie: 320 by 200 where the display offers it and
 // the 640 by 480 movie is not wanted, else 640 by 480.
@@ -197,9 +202,9 @@ int32_t PlayLogoMovie(int32_t high, int32_t intro)
     const int32_t limit = intro ? kIntroFrames : kFinalFrames;
     std::snprintf(name, sizeof name, "%s.VORN_Logo.Data.%s", prefix, TextString(kTextLanguageSuffix));
     const std::string scriptName = name;
-    std::vector<uint8_t> script = ReadWhole(name);
+    std::vector<uint8_t> script = ReadWholeResource(name);
     std::vector<uint8_t> picturePalette;
-    if (intro) picturePalette = ReadWhole("INTRO.VORN_Logo.Pict.Pal");
+    if (intro) picturePalette = ReadWholeResource("INTRO.VORN_Logo.Pict.Pal");
 
     // The movie centred in the free rows, the backdrop right below it.
     uint32_t w = 0, h = 0;
@@ -352,19 +357,17 @@ void PlayIntro(int32_t slides)
     {
         VESAScreen screen(GetGamePalette());
         screen.SetVesaMode(0x101, 1);
-        Attach(system, &screen);
+        Attached attached(system, &screen);
         ResourceFileSystem& fs = *GetResourceFileSystem();
         if (slides && std::strcmp(TextString(kTextLanguageSuffix), "RUS") == 0 &&
             ResourceExists(fs, "INTRO.Slides"))
             RunSlideShow("INTRO.Slides", system, scope.Fonts(), &GetSlideMovieState().movieTickCount, 0);
-        Attach(system, nullptr);
     }
     {
         std::unique_ptr<DirectXScreen> screen = LogoScreen("INTRO.VORN_Logo.Pal");
-        Attach(system, screen.get());
+        Attached attached(system, screen.get());
         const int32_t ran = PlayLogoMovie(Options().fourSpeed ? 1 : 0, 1);
         if (ran == 0) FadeOutOnMovieTicks(16);
-        Attach(system, nullptr);
     }
     ClearKeyChords();
 }
@@ -375,22 +378,20 @@ void PlayFinal()
     VSS_System* system = scope.System();
     {
         std::unique_ptr<DirectXScreen> screen = LogoScreen("FINAL.VORN_Logo.Pal");
-        Attach(system, screen.get());
+        Attached attached(system, screen.get());
         const int32_t ran = PlayLogoMovie(Options().fourSpeed ? 1 : 0, 0);
         if (ran == 0) FadeOutOnMovieTicks(16);
-        Attach(system, nullptr);
     }
     WaitMovieTicks(50);
     {
         VESAScreen screen(GetGamePalette());
         screen.SetVesaMode(0x101, 1);
-        Attach(system, &screen);
+        Attached attached(system, &screen);
         if (PaletteSystem* p = GetGamePalette()) p->Black();
         std::atomic<int32_t>* ticks = &GetSlideMovieState().movieTickCount;
         if (ResourceExists(*GetResourceFileSystem(), "FINAL.Slides"))
             RunSlideShow("FINAL.Slides", system, scope.Fonts(), ticks, 1);
         RunCreditsRoll("FINAL.Credits", system, scope.Fonts(), ticks);
-        Attach(system, nullptr);
     }
 }
 

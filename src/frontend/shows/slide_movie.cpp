@@ -13,6 +13,7 @@
 #include "engine/vss/palette_system.h"
 #include "engine/vss/vss_system.h"
 #include "frontend/menus/palette_fade.h"
+#include "frontend/shows/show_support.h"
 #include "frontend/shows/slide_movie_items.h"
 #include "game/data_location.h"
 
@@ -27,15 +28,6 @@ constexpr uint8_t kEndOfScript = 100;
 constexpr int32_t kF1 = 0x3B;
 constexpr int32_t kSpaceBar = 57;
 constexpr int32_t kKeyRelease = 0x8000;
-
-std::vector<uint8_t> ReadWhole(const char* name)
-{
-    FileResource file;
-    file.Open(name, FileResource::kMemoryMode);
-    std::vector<uint8_t> bytes(file.data, file.data + file.size);
-    file.Close();
-    return bytes;
-}
 
 } // namespace
 
@@ -209,7 +201,7 @@ int32_t PlaySlideMovie(const char* name, int32_t wait)
         movie.SetTarget(uint32_t{0});
         char resource[176];
         std::snprintf(resource, sizeof resource, "%s.Data", movieName);
-        MovieScript script(resource, ReadWhole(resource));
+        MovieScript script(resource, ReadWholeResource(resource));
         std::snprintf(resource, sizeof resource, "%s.Pal", movieName);
         if (PaletteSystem* palette = GetGamePalette()) palette->Load(resource);
 

@@ -15,6 +15,7 @@
 #include "engine/vss/text_pattern.h"
 #include "engine/vss/vss_system.h"
 #include "frontend/menus/palette_fade.h"
+#include "frontend/shows/show_support.h"
 #include "frontend/shows/zoomed_pattern.h"
 #include "game/text_table.h"
 
@@ -25,9 +26,6 @@ namespace {
 
 constexpr const char* kModule = "vn_slides";
 constexpr int kSubtitleSlots = 5;
-constexpr int32_t kF1 = 0x3B;
-constexpr int32_t kKeyRelease = 0x8000;
-constexpr int32_t kCursorMoved = 7;
 
 // The show being played.
 struct SlideShowState {
@@ -362,12 +360,7 @@ int32_t RunSlideShow(const char* name, VSS_System* system, Font* const* fonts, s
     char scriptName[160];
     std::snprintf(scriptName, sizeof scriptName, "%s.Data.%s", name, TextString(kTextLanguageSuffix));
     s.scriptName = scriptName;
-    {
-        FileResource file;
-        file.Open(scriptName, FileResource::kMemoryMode);
-        s.script.assign(file.data, file.data + file.size);
-        file.Close();
-    }
+    s.script = ReadWholeResource(scriptName);
     s.cursor = 0;
     FlushInput();
 
@@ -378,20 +371,7 @@ int32_t RunSlideShow(const char* name, VSS_System* system, Font* const* fonts, s
         RunSlideScript(0);
         int32_t frame = 1;
         tickCounter->store(0);
-        for (;;) {
-            if (HasCommandEvent()) {
-                MouseState mouse{};
-                if (WaitCommandEvent(&mouse) != kCursorMoved) break;
-            } else {
-                FetchCommandEvents();
-            }
-            if (HasKeyStroke()) {
-                const int32_t key = WaitKeyStroke();
-                if (key == kF1) ShowHelpScreen();
-                else if (key < kKeyRelease) break;
-            } else {
-                FetchKeyStrokes();
-            }
+        while (!ShowInputEnds()) {
             PollPoint();
             if (tickCounter->load() > 1) {
                 tickCounter->store(0);

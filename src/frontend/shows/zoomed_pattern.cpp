@@ -73,6 +73,24 @@ int32_t Saturated(int64_t v)
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// Both sizes brought inside the limits.
+void LimitSize(int32_t& w, int32_t& h, int32_t minW, int32_t minH, int32_t maxW, int32_t maxH)
+{
+    w = Limited(w, minW, maxW);
+    h = Limited(h, minH, maxH);
+}
+
+// Both sizes moved by their steps inside the limits; true when one changed.
+bool StepSize(int32_t& w, int32_t& h, int32_t ws, int32_t hs, int32_t minW, int32_t minH, int32_t maxW, int32_t maxH)
+{
+    const int32_t nw = Limited(int64_t{w} + ws, minW, maxW);
+    const int32_t nh = Limited(int64_t{h} + hs, minH, maxH);
+    if (nw == w && nh == h) return false;
+    w = nw;
+    h = nh;
+    return true;
+}
+
 [[noreturn]] void BrokenFrame(const char* name)
 {
     char text[160];
@@ -116,19 +134,14 @@ void ZoomedPattern::SetZoomLimits(int32_t minW, int32_t minH, int32_t maxW, int3
     minHeight = minH;
     maxWidth = maxW;
     maxHeight = maxH;
-    currentWidth = Limited(currentWidth, minWidth, maxWidth);
-    currentHeight = Limited(currentHeight, minHeight, maxHeight);
+    LimitSize(currentWidth, currentHeight, minWidth, minHeight, maxWidth, maxHeight);
     UpdateSprites();
 }
 
 void ZoomedPattern::Step()
 {
-    const int32_t w = Limited(int64_t{currentWidth} + widthStep, minWidth, maxWidth);
-    const int32_t h = Limited(int64_t{currentHeight} + heightStep, minHeight, maxHeight);
-    if (w == currentWidth && h == currentHeight) return;
-    currentWidth = w;
-    currentHeight = h;
-    UpdateSprites();
+    if (StepSize(currentWidth, currentHeight, widthStep, heightStep, minWidth, minHeight, maxWidth, maxHeight))
+        UpdateSprites();
 }
 
 void ZoomedPattern::GetSize(int32_t* width, int32_t* height)
@@ -288,19 +301,14 @@ void ZoomedFrame::SetZoomLimits(int32_t minW, int32_t minH, int32_t maxW, int32_
     minHeight = minH;
     maxWidth = maxW;
     maxHeight = maxH;
-    currentWidth = Limited(currentWidth, minWidth, maxWidth);
-    currentHeight = Limited(currentHeight, minHeight, maxHeight);
+    LimitSize(currentWidth, currentHeight, minWidth, minHeight, maxWidth, maxHeight);
     Follow();
     UpdateSprites();
 }
 
 void ZoomedFrame::Step()
 {
-    const int32_t w = Limited(int64_t{currentWidth} + widthStep, minWidth, maxWidth);
-    const int32_t h = Limited(int64_t{currentHeight} + heightStep, minHeight, maxHeight);
-    if (w == currentWidth && h == currentHeight) return;
-    currentWidth = w;
-    currentHeight = h;
+    if (!StepSize(currentWidth, currentHeight, widthStep, heightStep, minWidth, minHeight, maxWidth, maxHeight)) return;
     Follow();
     UpdateSprites();
 }

@@ -17,6 +17,11 @@
 #include "engine/vss/palette_system.h"
 #include "engine/vss/vss_system.h"
 #include "game/mission_result.h"
+#include "support/slide_show_writer.h"
+#include "game/text_table.h"
+#include "support/campaign_writer.h"
+#include "game/data_location.h"
+#include "game/campaign.h"
 #include "platform/headless/headless_display.h"
 #include "platform/periodic_timer.h"
 #include "support/archive_writer.h"
@@ -244,6 +249,81 @@ TEST_F(SequenceTest, ShortCreditsFadeInWaitAndFadeOut)
     EXPECT_NEAR(g_ticks, (13 + 30 + 13) * 4, 8);
     EXPECT_EQ(palette_.Current()[0], 0);
     EXPECT_EQ(display_.Width(), 640);
+}
+
+TEST_F(SequenceTest, AWonLastMissionPlaysTheFinalSequenceInstead)
+{
+    // The tiny campaign's third mission is its last.
+    ArchiveWriter campaign;
+    fixture::AddCampaign(campaign, fixture::BuildCampaign(fixture::TinyCampaign(0), ""));
+    engine_.Open(campaign, "campaign.rta");
+    LoadCampaigns();
+    ArchiveWriter intro;
+    fixture::AddIntroResources(intro, "", {"M03"});
+    DataLocation().archivePaths[static_cast<int>(GameArchive::Intro)] = intro.Write(engine_.dir().Path() + "/intro.rta");
+    DataLocation().archivePaths[static_cast<int>(GameArchive::IntroT)] =
+        ArchiveWriter().AddText("INTRO.T", "t").Write(engine_.dir().Path() + "/intro_t.rta");
+    MissionParams params;
+    params.missionId = 0x100; // campaign 0, day 1, mission 0
+    ASSERT_TRUE(GetMissionFlags(params.missionId) & 2);
+    MissionResult result;
+    bool sawFinal = false;
+    g_onTick = [&](int t) {
+        const std::vector<uint8_t> frame = display_.Frame();
+        if (!frame.empty() && display_.Width() == 640 && frame[size_t(150) * 640 + 320] == fixture::kFinalLogoColour)
+            sawFinal = true;
+        if (t % 400 == 0) OnKeyEvent(1, 0x1C); // through the logo, the wait and the endless credits
+    };
+    ShowMissionWon(params, result);
+    EXPECT_TRUE(sawFinal);
+    EXPECT_TRUE(sound_.streams.empty()) << "no result screen";
+    FreeCampaigns();
+    ResetDataLocation();
+}
+
+TEST_F(SequenceTest, TheIntrosSlideShowPlaysOnlyInTheRussianVersion)
+{
+    constexpr uint8_t kSlideColour = 0x50;
+    for (const std::string language : {"RUS", "Eng"}) {
+        SCOPED_TRACE(language);
+        // A text table whose string 69 is the language suffix.
+        TextTableState& table = TextTableData();
+        table.buffer.assign(language.begin(), language.end());
+        table.buffer.push_back(0);
+        table.offsets.assign(70, 8);
+        table.terminatedBelow = static_cast<uint32_t>(table.buffer.size());
+        ArchiveWriter intro;
+        fixture::AddIntroResources(intro, language, {});
+        SlideStreamDesc stream;
+        stream.first = SlidePicture(63, kSlideColour);
+        stream.entries = {{0, {}, {}}, {0, {}, {}}};
+        intro.Add("INTRO.Slides", BuildSlideStream(stream));
+        intro.Add("INTRO.Slides.Data." + language, SlideScriptWriter().Block(0, 20).End().Build());
+        // What the subtitles hold while the show runs.
+        SpriteResDesc back;
+        back.frames = {MakePatternFrame(64, 16, 1)};
+        intro.Add("SLIDES.TextBackground", BuildSpriteResource(back));
+        intro.Add("SLIDES.TextFrame", std::vector<uint8_t>(48, 0));
+        intro.Add("SLIDES.FramePict", std::vector<uint8_t>(16, 1));
+        DataLocation().archivePaths[static_cast<int>(GameArchive::Intro)] =
+            intro.Write(engine_.dir().Path() + "/intro_" + language + ".rta");
+        DataLocation().archivePaths[static_cast<int>(GameArchive::IntroT)] =
+            ArchiveWriter().AddText("INTRO.T", "t").Write(engine_.dir().Path() + "/intro_t.rta");
+        bool sawSlide = false;
+        g_onTick = [&](int t) {
+            const std::vector<uint8_t> frame = display_.Frame();
+            if (!frame.empty() && display_.Width() == 640 && frame[size_t(240) * 640 + 320] == kSlideColour)
+                sawSlide = true;
+            if (t % 600 == 0) OnKeyEvent(1, 0x1C);
+        };
+        g_ticks = 0;
+        PlayIntro(1);
+        EXPECT_EQ(sawSlide, language == "RUS");
+        g_onTick = nullptr;
+        FreeColorTables();
+    }
+    ResetTextTable();
+    ResetDataLocation();
 }
 
 TEST(FailureTitle, TheFirstMaskBitAlsoInTheStateChoosesItsString)
