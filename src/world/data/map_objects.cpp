@@ -181,7 +181,10 @@ intptr_t BuildMapObjects(int32_t kind, int32_t size, uint8_t* record, PlayerSpot
         const auto recordFlags = static_cast<uint32_t>(RecordWord(record, MR_FLAGS));
         if (RecordWord(record, MR_RESPAWN_DELAY) != 0 && !(recordFlags & kRespawnCopied)) {
             SetRecordWord(record, MR_FLAGS, static_cast<int32_t>(recordFlags | kRespawnCopied));
-            SetRecordWord(record, MR_TEMPLATE_ID, RecordWord(record, MR_OBJECT_ID) + kRespawnTemplateOffset);
+            // Ids come from the map: the respawn id wraps in 32 bits.
+            SetRecordWord(record, MR_TEMPLATE_ID,
+                          static_cast<int32_t>(static_cast<uint32_t>(RecordWord(record, MR_OBJECT_ID)) +
+                                               static_cast<uint32_t>(kRespawnTemplateOffset)));
             const int64_t at = StoreOffset(record);
             StoreMapTemplate(kind, size, record);
             record = AtOffset(at, record); // the store may have moved
