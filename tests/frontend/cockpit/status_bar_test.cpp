@@ -562,6 +562,50 @@ TEST(SmallMapMarkersTest, SlotsAreReusedFromTheLowestUnderAHighWaterMark)
     EXPECT_EQ(low.Marker(low.AddMarker(3, 0, 0))->width, 3);
 }
 
+TEST_P(StatusBarTest, ClockPageSetsThisMissionAgainstTheRecords)
+{
+    CockpitStatusBar& bar = Bar();
+    HudStatus s = Craft();
+    s.missionSeconds = 125;
+    s.bestTime = 13500;
+    s.kills = 4;
+    s.bestKills = 4;
+    s.score = 900;
+    s.bestScore = 100;
+    s.missionTitle = "Title";
+    bar.RequestClock(1);
+    bar.Update(s);
+    ASSERT_TRUE(bar.ClockPageOpen());
+    const auto& texts = bar.PageTexts();
+    ASSERT_EQ(texts.size(), 3u + 15u + 1u);
+    auto value = [&](int row, int which) { return texts[size_t(3 + 5 * row + 3 + which)].get(); };
+    EXPECT_STREQ(value(0, 0)->Text(), "02:05");
+    EXPECT_STREQ(value(0, 1)->Text(), "02:05");
+    EXPECT_NE(value(0, 0)->font, value(0, 1)->font);
+    EXPECT_EQ(value(0, 0)->font, value(1, 1)->font) << "equal kills: the record is the better one";
+    EXPECT_EQ(value(0, 0)->font, value(2, 0)->font) << "a higher score is the better one";
+    EXPECT_STREQ(texts.back()->Text(), "Title");
+
+    // Opening again changes nothing; the values follow the clock.
+    bar.OpenClockPage(s);
+    EXPECT_EQ(bar.PageTexts().size(), texts.size());
+    s.missionSeconds = 3600 + 61;
+    s.clockSeconds = 7;
+    bar.Update(s);
+    EXPECT_STREQ(value(0, 0)->Text(), "01:01");
+    bar.RequestClock(0);
+    bar.Update(s);
+    EXPECT_FALSE(bar.ClockPageOpen());
+    EXPECT_TRUE(bar.PageTexts().empty());
+    bar.CloseClockPage();
+
+    s.missionSeconds = 125;
+    s.bestTime = 13392;
+    bar.RequestClock(1);
+    bar.Update(s);
+    EXPECT_EQ(bar.PageTexts()[3 + 4]->font, bar.PageTexts()[3 + 5 + 4]->font) << "a shorter record wins";
+}
+
 TEST(StatusBarLayoutTest, ReadsFieldByFieldAndRefusesShortData)
 {
     vorn::test::ScopedFatalThrow fatal;
