@@ -25,6 +25,7 @@ class GunLinePattern;
 class LifeBarPattern;
 class MapPattern;
 class MapPatternNT;
+class SolidPattern;
 class SolidPatternA;
 class SprPatternBase;
 class SprPatternPA;
@@ -133,6 +134,11 @@ public:
     bool RightScreenOn() const { return rightOn_ != 0; }
     bool ObjectivesMode() const { return objectivesMode_ != 0; }
     bool ClockPageOpen() const { return pageShown_ != 0; }
+    // The page's texts in building order (objectives, per row heading, two
+    // labels, two values, then the title) and their sprites.
+    const std::vector<std::unique_ptr<TextPattern>>& PageTexts() const { return pageTexts_; }
+    const std::vector<Sprite*>& PageTextSprites() const { return pageTextSprites_; }
+    const std::vector<uint8_t>& ObjectivesPixels() const { return objectivesPixels_; }
     const uint8_t* SmallMapPixels() const { return smallMapPixels_; }
     int32_t SmallMapWidth() const { return smallMapWidth_; }
     int32_t SmallMapHeight() const { return smallMapHeight_; }
@@ -214,6 +220,16 @@ private:
     std::unique_ptr<SprPattern_> nav_;
     int32_t navReach_ = 0;
     int32_t pageShown_ = 0, pageRequest_ = -1;
+    int32_t pageLayout_[23] = {};
+    int32_t pageMapX_ = 0, pageMapY_ = 0;
+    std::unique_ptr<SolidPattern> pagePlate_;
+    Sprite* pagePlateSprite_ = nullptr;
+    std::unique_ptr<MapPatternNT> pageMap_;
+    Sprite* pageMapSprite_ = nullptr;
+    std::vector<std::unique_ptr<TextPattern>> pageTexts_; // objectives, table, title
+    std::vector<Sprite*> pageTextSprites_;
+    TextPattern* pageValues_[3] = {};
+    CSprite* pageCorners_Sprites_[5] = {};
     std::unique_ptr<SprPattern_> pageCorners_[5];
     std::unique_ptr<MapPattern> bonus_;
     std::vector<uint8_t> bonusPixels_;

@@ -562,6 +562,85 @@ TEST(SmallMapMarkersTest, SlotsAreReusedFromTheLowestUnderAHighWaterMark)
     EXPECT_EQ(low.Marker(low.AddMarker(3, 0, 0))->width, 3);
 }
 
+TEST_P(StatusBarTest, ClockPageSetsThisMissionAgainstTheRecords)
+{
+    CockpitStatusBar& bar = Bar();
+    HudStatus s = Craft();
+    s.missionSeconds = 125;
+    s.bestTime = 13500;
+    s.kills = 4;
+    s.bestKills = 4;
+    s.score = 900;
+    s.bestScore = 100;
+    s.missionTitle = "Title";
+    bar.RequestClock(1);
+    bar.Update(s);
+    ASSERT_TRUE(bar.ClockPageOpen());
+    const auto& texts = bar.PageTexts();
+    ASSERT_EQ(texts.size(), 3u + 15u + 1u);
+    auto value = [&](int row, int which) { return texts[size_t(3 + 5 * row + 3 + which)].get(); };
+    EXPECT_STREQ(value(0, 0)->Text(), "02:05");
+    EXPECT_STREQ(value(0, 1)->Text(), "02:05");
+    EXPECT_NE(value(0, 0)->font, value(0, 1)->font);
+    EXPECT_EQ(value(0, 0)->font, value(1, 1)->font) << "equal kills: the record is the better one";
+    EXPECT_EQ(value(0, 0)->font, value(2, 0)->font) << "a higher score is the better one";
+    EXPECT_STREQ(texts.back()->Text(), "Title");
+
+    // Opening again changes nothing; the values follow the clock.
+    bar.OpenClockPage(s);
+    EXPECT_EQ(bar.PageTexts().size(), texts.size());
+    s.missionSeconds = 3600 + 61;
+    s.clockSeconds = 7;
+    bar.Update(s);
+    EXPECT_STREQ(value(0, 0)->Text(), "01:01");
+    bar.RequestClock(0);
+    bar.Update(s);
+    EXPECT_FALSE(bar.ClockPageOpen());
+    EXPECT_TRUE(bar.PageTexts().empty());
+    bar.CloseClockPage();
+
+    s.missionSeconds = 125;
+    s.bestTime = 13392;
+    bar.RequestClock(1);
+    bar.Update(s);
+    EXPECT_EQ(bar.PageTexts()[3 + 4]->font, bar.PageTexts()[3 + 5 + 4]->font) << "a shorter record wins";
+}
+
+TEST_P(StatusBarTest, ObjectivesPictureShowsHeaderTitleAndTextAndLightsTheLast)
+{
+    CockpitStatusBar& bar = Bar();
+    MissionMapState& map = MissionMap();
+    map.objectivesHeader = "Goals";
+    const char* titles[3] = {"One", "Two", "Three"};
+    const char* texts[3] = {"Find the base", "Hold the bridge", "Come home safe and sound"};
+    for (int i = 0; i < 3; ++i) {
+        map.objectiveTitles[i] = titles[i];
+        map.objectiveTexts[i] = texts[i];
+    }
+    HudStatus s = Craft();
+    s.objective = 1;
+    bar.Update(s);
+    const std::vector<uint8_t>& px = bar.ObjectivesPixels();
+    const int32_t W = bar.Layout().mapWidth;
+    int glyphRows = 0;
+    for (int32_t y = 0; y < bar.Layout().mapHeight; ++y) {
+        bool any = false;
+        for (int32_t x = 0; x < W; ++x) any |= px[size_t(y) * W + x] != 0xEF;
+        glyphRows += any;
+    }
+    EXPECT_GT(glyphRows, 0) << "texts drawn on the plate";
+    EXPECT_EQ(px[0], 0xEF);
+    EXPECT_EQ(static_cast<SprPatternBase*>(bar.GetSprites().lights[0]->pattern)->CurrentFrame(), 1) << "not the last";
+    s.objective = 2;
+    bar.Update(s);
+    EXPECT_EQ(static_cast<SprPatternBase*>(bar.GetSprites().lights[0]->pattern)->CurrentFrame(), 0);
+    s.objective = 0;
+    bar.Update(s);
+    EXPECT_EQ(static_cast<SprPatternBase*>(bar.GetSprites().lights[0]->pattern)->CurrentFrame(), 0) << "stays lit";
+    map.objectivesHeader = "";
+    for (int i = 0; i < 3; ++i) map.objectiveTitles[i] = map.objectiveTexts[i] = nullptr;
+}
+
 TEST(StatusBarLayoutTest, ReadsFieldByFieldAndRefusesShortData)
 {
     vorn::test::ScopedFatalThrow fatal;
