@@ -566,8 +566,42 @@ void CockpitStatusBar::HidePause()
 
 void CockpitStatusBar::ShowObjectives(const HudStatus& s)
 {
-    const int32_t count = MissionMap().objectives.count;
-    if (count > 0 && s.objective == count - 1) light0Lit_ = 1;
+    const MissionMapState& map = MissionMap();
+    const int32_t W = layout_.mapWidth, H = layout_.mapHeight;
+    const int32_t g = fontHL_.extraLineGap;
+    const int32_t count = std::min(map.objectives.count, kMaxObjectives);
+    const int32_t n = s.objective;
+    const bool known = n >= 0 && n < count;
+    std::fill(objectivesPixels_.begin(), objectivesPixels_.end(), uint8_t{0xEF});
+    TextPattern text;
+    text.Init(&fontHL_);
+    // Draws the text's top-left w x h at (x, y) of the picture, transparently.
+    auto put = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
+        if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > W || y + h > H) return;
+        text.Draw({0, 0, w, h}, objectivesPixels_.data() + static_cast<size_t>(y) * W + x, W);
+    };
+    int32_t y = 2 * g + 2;
+    text.SetText(map.objectivesHeader ? map.objectivesHeader : "");
+    int32_t w = std::min(text.width, W - 2), h = std::min(text.height, H - y);
+    put((W - w) / 2, y, w, h);
+    y += g + h;
+    int32_t left = H - y;
+    if (left > 0) {
+        if (count > 0 && n == count - 1) light0Lit_ = 1;
+        text.SetFont(&font_);
+        text.SetText(known && map.objectiveTitles[n] ? map.objectiveTitles[n] : "");
+        w = std::min(text.width, W - 2);
+        h = std::min(text.height, H - 1);
+        put((W - w) / 2, H - h - 1, w, h);
+        left -= h + 2;
+        if (left > 0) {
+            const std::string wrapped = Wrapped(known ? map.objectiveTexts[n] : "", W - 2, &font_);
+            text.SetText(wrapped.c_str());
+            w = std::min(text.width, W - 2);
+            h = std::min(text.height, left);
+            put((W - 2 - w) / 2, y + (left - h) / 2, w, h);
+        }
+    }
     objectivesPicture_->RedrawSprites();
 }
 

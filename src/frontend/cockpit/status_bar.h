@@ -138,6 +138,7 @@ public:
     // labels, two values, then the title) and their sprites.
     const std::vector<std::unique_ptr<TextPattern>>& PageTexts() const { return pageTexts_; }
     const std::vector<Sprite*>& PageTextSprites() const { return pageTextSprites_; }
+    const std::vector<uint8_t>& ObjectivesPixels() const { return objectivesPixels_; }
     const uint8_t* SmallMapPixels() const { return smallMapPixels_; }
     int32_t SmallMapWidth() const { return smallMapWidth_; }
     int32_t SmallMapHeight() const { return smallMapHeight_; }

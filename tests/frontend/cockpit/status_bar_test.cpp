@@ -606,6 +606,41 @@ TEST_P(StatusBarTest, ClockPageSetsThisMissionAgainstTheRecords)
     EXPECT_EQ(bar.PageTexts()[3 + 4]->font, bar.PageTexts()[3 + 5 + 4]->font) << "a shorter record wins";
 }
 
+TEST_P(StatusBarTest, ObjectivesPictureShowsHeaderTitleAndTextAndLightsTheLast)
+{
+    CockpitStatusBar& bar = Bar();
+    MissionMapState& map = MissionMap();
+    map.objectivesHeader = "Goals";
+    const char* titles[3] = {"One", "Two", "Three"};
+    const char* texts[3] = {"Find the base", "Hold the bridge", "Come home safe and sound"};
+    for (int i = 0; i < 3; ++i) {
+        map.objectiveTitles[i] = titles[i];
+        map.objectiveTexts[i] = texts[i];
+    }
+    HudStatus s = Craft();
+    s.objective = 1;
+    bar.Update(s);
+    const std::vector<uint8_t>& px = bar.ObjectivesPixels();
+    const int32_t W = bar.Layout().mapWidth;
+    int glyphRows = 0;
+    for (int32_t y = 0; y < bar.Layout().mapHeight; ++y) {
+        bool any = false;
+        for (int32_t x = 0; x < W; ++x) any |= px[size_t(y) * W + x] != 0xEF;
+        glyphRows += any;
+    }
+    EXPECT_GT(glyphRows, 0) << "texts drawn on the plate";
+    EXPECT_EQ(px[0], 0xEF);
+    EXPECT_EQ(static_cast<SprPatternBase*>(bar.GetSprites().lights[0]->pattern)->CurrentFrame(), 1) << "not the last";
+    s.objective = 2;
+    bar.Update(s);
+    EXPECT_EQ(static_cast<SprPatternBase*>(bar.GetSprites().lights[0]->pattern)->CurrentFrame(), 0);
+    s.objective = 0;
+    bar.Update(s);
+    EXPECT_EQ(static_cast<SprPatternBase*>(bar.GetSprites().lights[0]->pattern)->CurrentFrame(), 0) << "stays lit";
+    map.objectivesHeader = "";
+    for (int i = 0; i < 3; ++i) map.objectiveTitles[i] = map.objectiveTexts[i] = nullptr;
+}
+
 TEST(StatusBarLayoutTest, ReadsFieldByFieldAndRefusesShortData)
 {
     vorn::test::ScopedFatalThrow fatal;
