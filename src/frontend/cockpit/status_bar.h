@@ -91,7 +91,7 @@ public:
 
     void Arrange();
     void Update(const HudStatus& s);
-    void Tick();
+    void Tick() override;
     void RequestScreen(int32_t which, int32_t on);
     void RequestMapMode(int32_t objectives);
     void RequestClock(int32_t open);

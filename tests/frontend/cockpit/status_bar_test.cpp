@@ -15,6 +15,8 @@
 #include "game/status_bar_layout.h"
 #include "platform/periodic_timer.h"
 #include "support/cockpit_writer.h"
+#include "support/frame_checksum.h"
+#include "support/frame_screen.h"
 #include "support/fatal_expect.h"
 #include "support/fixture_world.h"
 #include "support/world_tables_writer.h"
@@ -639,6 +641,41 @@ TEST_P(StatusBarTest, ObjectivesPictureShowsHeaderTitleAndTextAndLightsTheLast)
     EXPECT_EQ(static_cast<SprPatternBase*>(bar.GetSprites().lights[0]->pattern)->CurrentFrame(), 0) << "stays lit";
     map.objectivesHeader = "";
     for (int i = 0; i < 3; ++i) map.objectiveTitles[i] = map.objectiveTexts[i] = nullptr;
+}
+
+TEST_P(StatusBarTest, RendersTheCockpitAsBefore)
+{
+    const int32_t sw = high_ ? 640 : 320, sh = high_ ? 480 : 240;
+    testsupport::FrameScreen screen(sw, sh);
+    fw_.screenLayer->SetScreen(&screen);
+    CockpitStatusBar& bar = Bar();
+    bar.Arrange();
+    HudStatus s = Craft();
+    s.targetImage = 1;
+    s.targetX = sw / 2;
+    s.targetY = sh / 2;
+    s.targetWidth = 30;
+    s.targetHeight = 20;
+    s.targetLife = 60;
+    s.targetLocked = 1;
+    s.paused = 1;
+    s.aimingLine = 1;
+    s.light1 = 1;
+    s.ammunition[0] = 12;
+    s.clockSeconds = 75;
+    bar.AddMessage(nullptr, nullptr, "First line", 500, 0);
+    bar.AddMessage(nullptr, "Unit", "second", 500, 1);
+    bar.RequestScreen(0, 1);
+    bar.Update(s);
+    fw_.screenLayer->Unlock();
+    fw_.screenLayer->Lock();
+    const uint32_t sum = testsupport::FrameChecksum(screen.frame.data(), sw, sh, sw);
+    const uint32_t golden = high_ ? 3459470864u : 1477679087u;
+    if (sum != golden) {
+        testsupport::RenderedFrame frame{sw, sh, screen.frame};
+        ADD_FAILURE() << "checksum " << sum << ", frame in " << frame.Dump(high_ ? "cockpit_high" : "cockpit_low");
+    }
+    fw_.screenLayer->SetScreen(&fw_.screen);
 }
 
 TEST(StatusBarLayoutTest, ReadsFieldByFieldAndRefusesShortData)
