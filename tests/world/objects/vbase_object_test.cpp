@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -60,9 +61,9 @@ protected:
             if (auto* t = dynamic_cast<T*>(p)) return t;
         return nullptr;
     }
-    bool SoundPlayed(const std::string& prefix)
+    bool SoundPlayed(const std::string& prefix, int from = 0)
     {
-        for (int i = 0; i < fixture.sources.Count(); ++i)
+        for (int i = from; i < fixture.sources.Count(); ++i)
             if (std::string(fixture.sources.Emitter(i).name).rfind(prefix, 0) == 0) return true;
         return false;
     }
@@ -696,6 +697,36 @@ TEST_F(Units, TheBurstCounterGrowsForBurstsWithoutTheBigFlame)
     new VBurst(fixture.objects.get(), nullptr, nullptr, weapon, 0, 0, BF_DYING | BF_GUN, 1);
     fixture.Step();
     EXPECT_EQ(BurstCounter(), before + 2);
+}
+
+TEST_F(Units, BurstSoundsFollowTheirBits)
+{
+    GameTables& t = CurrentGameTables();
+    t.rocketWeapons.assign(1, WeaponPars{});
+    t.rocketFx.assign(6, WeaponSoundRec{});
+    for (int i = 0; i < 6; ++i) std::snprintf(t.rocketFx[static_cast<size_t>(i)].name, 32, "Rocket%d", i);
+    struct Case {
+        uint32_t flags;
+        const char* first; // one of two sounds, or none
+        const char* second;
+    } const cases[] = {
+        {0, "Rocket2", "Rocket3"},
+        {BF_ON_WALL, "Rocket4", "Rocket5"},
+        {BF_DYING, nullptr, nullptr},
+        {BF_CHAIN | BF_ON_WALL, nullptr, nullptr},
+        {BF_GUN | BF_NO_PICTURE | BF_DYING, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const int before = fixture.sources.Count();
+        new VBurst(fixture.objects.get(), nullptr, nullptr, WeaponPars{}, 100 << 16, 100 << 16,
+                   static_cast<int32_t>(c.flags), 1);
+        fixture.Step();
+        if (c.first) {
+            EXPECT_TRUE(SoundPlayed(c.first, before) || SoundPlayed(c.second, before)) << std::hex << c.flags;
+        } else {
+            EXPECT_FALSE(SoundPlayed("Rocket", before)) << std::hex << c.flags;
+        }
+    }
 }
 
 // ---- The armour table ----
