@@ -65,10 +65,10 @@ std::string String(DBCursor& c)
     return s;
 }
 
-Font* HubFont(EOM_Data* hub, int32_t index, const char* resource)
+int32_t CheckedFont(int32_t index, int32_t fontCount, const char* resource)
 {
-    if (index < 0 || index >= hub->fontCount) Broken(resource);
-    return hub->GetFont(index);
+    if (index < 0 || index >= fontCount) Broken(resource);
+    return index;
 }
 
 // A resource read whole, with the name it was read under.
@@ -105,18 +105,16 @@ void CursorToMouse(EOM_Data* hub)
 void ShowPage(EOM_Data* hub, const std::string& name)
 {
     WholeResource entry(name);
-    DBCursor& c = entry.cursor;
-    const int32_t count = Byte(c);
-    if (count < 0 || count > kMaxFields) Broken(c.resource);
+    const std::vector<DBFieldDesc> descs =
+        ReadDataBaseEntry(entry.cursor.data, entry.cursor.size, name.c_str(), hub->fontCount);
     std::vector<std::unique_ptr<DBFieldBase>> fields;
-    for (int32_t i = 0; i < count; ++i) {
-        if (c.pos >= c.size) Broken(c.resource);
-        switch (c.data[c.pos]) {
-        case 0: fields.push_back(std::make_unique<DBFieldText>(c, hub)); break;
-        case 1: fields.push_back(std::make_unique<DBFieldHeader>(c, hub)); break;
-        case 2: fields.push_back(std::make_unique<DBFieldFlic>(c, hub)); break;
-        default: Broken(c.resource);
-        }
+    for (const DBFieldDesc& d : descs) {
+        if (d.kind == 0)
+            fields.push_back(std::make_unique<DBFieldText>(d, hub));
+        else if (d.kind == 1)
+            fields.push_back(std::make_unique<DBFieldHeader>(d, hub));
+        else
+            fields.push_back(std::make_unique<DBFieldFlic>(d, hub));
     }
     Refresh(hub);
     RunPaletteFade(4, 1, hub->tickCounter);
@@ -151,6 +149,54 @@ void ShowPage(EOM_Data* hub, const std::string& name)
 
 } // namespace
 
+DataBaseMain ReadDataBaseMain(const uint8_t* data, size_t size, const char* resource, int32_t fontCount)
+{
+    DBCursor c{data, data ? size : 0, 0, resource};
+    DataBaseMain m;
+    const int32_t count = Byte(c);
+    m.normalFont = CheckedFont(Byte(c), fontCount, resource);
+    m.selectedFont = CheckedFont(Byte(c), fontCount, resource);
+    String(c);
+    if (count < 1) Broken(resource);
+    m.names.resize(static_cast<size_t>(count));
+    for (auto& n : m.names) n = String(c);
+    return m;
+}
+
+DBFieldDesc ReadDBField(DBCursor& c, int32_t fontCount)
+{
+    DBFieldDesc f;
+    f.kind = Byte(c);
+    f.x = Number(c);
+    f.y = Number(c);
+    switch (f.kind) {
+    case 0:
+        f.width = Number(c);
+        f.height = Number(c);
+        f.font = CheckedFont(Number(c), fontCount, c.resource);
+        f.flags = Number(c);
+        break;
+    case 1: break;
+    case 2: f.delay = Number(c); break;
+    default: Broken(c.resource);
+    }
+    f.text = String(c);
+    return f;
+}
+
+std::vector<DBFieldDesc> ReadDataBaseEntry(const uint8_t* data, size_t size, const char* resource,
+                                           int32_t fontCount)
+{
+    DBCursor c{data, data ? size : 0, 0, resource};
+    const int32_t count = Byte(c);
+    if (count < 0 || count > kMaxFields) Broken(resource);
+    std::vector<DBFieldDesc> fields;
+    for (int32_t i = 0; i < count; ++i) fields.push_back(ReadDBField(c, fontCount));
+    return fields;
+}
+
+int32_t DBFieldBase::FontCount(const EOM_Data* hub) { return hub->fontCount; }
+
 DBFieldBase::~DBFieldBase()
 {
     if (sprite_ && system_) system_->RemoveSprite(sprite_, 1);
@@ -163,20 +209,16 @@ void DBFieldBase::Place(CSprite* sprite, EOM_Data* hub)
     if (system_) system_->AddSprite(kFieldPriority, sprite_);
 }
 
-DBFieldText::DBFieldText(DBCursor& c, EOM_Data* hub)
+DBFieldText::DBFieldText(const DBFieldDesc& f, EOM_Data* hub)
 {
-    Byte(c);
     TextBlock block;
-    const int32_t x = Number(c);
-    const int32_t y = Number(c);
-    block.x = x;
-    block.y = y;
-    block.width = Number(c);
-    Number(c); // the box's height: the layout stops at its lines
-    block.font = Number(c);
-    const int32_t flags = Number(c);
-    const std::string text = String(c);
-    Font* font = HubFont(hub, block.font, c.resource);
+    block.x = f.x;
+    block.y = f.y;
+    block.width = f.width; // the box's height: the layout stops at its lines
+    block.font = f.font;
+    const int32_t flags = f.flags;
+    const std::string& text = f.text;
+    Font* font = hub->GetFont(f.font);
     std::array<Font*, kHubMaxFonts> fonts{};
     for (int32_t i = 0; i < hub->fontCount && i < kHubMaxFonts; ++i) fonts[static_cast<size_t>(i)] = hub->GetFont(i);
     std::vector<char> work(kTextWork);
@@ -193,7 +235,7 @@ DBFieldText::DBFieldText(DBCursor& c, EOM_Data* hub)
     pattern.SetText(joined.c_str());
     auto* s = new CSprite(&pattern, 0, 4);
     s->SetAlignment((flags & 1) ? 1 : 0, (flags & 2) ? 1 : 0);
-    s->MoveTo(x, y, 0);
+    s->MoveTo(f.x, f.y, 0);
     Place(s, hub);
 }
 
@@ -203,17 +245,13 @@ DBFieldText::~DBFieldText()
     sprite_ = nullptr;
 }
 
-DBFieldHeader::DBFieldHeader(DBCursor& c, EOM_Data* hub)
+DBFieldHeader::DBFieldHeader(const DBFieldDesc& f, EOM_Data* hub)
 {
-    Byte(c);
-    const int32_t x = Number(c);
-    const int32_t y = Number(c);
-    const std::string name = String(c);
     pattern = new SprPattern_();
-    pattern->Load(name.c_str());
+    pattern->Load(f.text.c_str());
     auto* s = new CSprite(pattern, 0, 4);
     s->SetAlignment(1, 1);
-    s->MoveTo(x, y, 0);
+    s->MoveTo(f.x, f.y, 0);
     Place(s, hub);
 }
 
@@ -224,18 +262,14 @@ DBFieldHeader::~DBFieldHeader()
     delete pattern;
 }
 
-DBFieldFlic::DBFieldFlic(DBCursor& c, EOM_Data* hub)
+DBFieldFlic::DBFieldFlic(const DBFieldDesc& f, EOM_Data* hub)
 {
-    Byte(c);
-    const int32_t x = Number(c);
-    const int32_t y = Number(c);
-    delay = Number(c);
-    const std::string name = String(c);
+    delay = f.delay;
     pattern = new SprPatternP();
-    pattern->Load(name.c_str());
+    pattern->Load(f.text.c_str());
     auto* s = new CSprite(pattern, 0, 4);
     s->SetAlignment(1, 1);
-    s->MoveTo(x, y, 0);
+    s->MoveTo(f.x, f.y, 0);
     Place(s, hub);
 }
 
@@ -259,15 +293,9 @@ void DBFieldFlic::Step()
 void RunDataBase(const char* name, EOM_Data* hub)
 {
     WholeResource main(ResourceName("%s_MainData.%s", name, nullptr));
-    DBCursor& c = main.cursor;
-    const int32_t count = Byte(c);
-    const int32_t normalFont = Byte(c);
-    const int32_t selectedFont = Byte(c);
-    String(c);
-    if (count < 1) Broken(c.resource);
-    std::vector<std::string> names(static_cast<size_t>(count));
-    for (auto& n : names) n = String(c);
-
+    DataBaseMain data = ReadDataBaseMain(main.cursor.data, main.cursor.size, main.name.c_str(), hub->fontCount);
+    std::vector<std::string>& names = data.names;
+    const auto count = static_cast<int32_t>(names.size());
     std::vector<MenuFieldRec> records(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         MenuFieldRec& r = records[static_cast<size_t>(i)];
@@ -290,8 +318,8 @@ void RunDataBase(const char* name, EOM_Data* hub)
     header.sprites = hub->sprites;
     header.sound = FrontendSound();
     header.priority = 0x8000;
-    header.fonts[0] = HubFont(hub, normalFont, c.resource);
-    header.fonts[1] = HubFont(hub, selectedFont, c.resource);
+    header.fonts[0] = hub->GetFont(data.normalFont);
+    header.fonts[1] = hub->GetFont(data.selectedFont);
     header.tickFlag = hub->tickCounter;
     header.refreshPeriod = 4;
 

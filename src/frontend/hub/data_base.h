@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class EOM_Data;
 class CSprite;
@@ -24,11 +26,38 @@ struct DBCursor {
     const char* resource = "";
 };
 
+// The main data: the menu's two hub fonts and the entry names.
+struct DataBaseMain {
+    int32_t normalFont = 0;
+    int32_t selectedFont = 0;
+    std::vector<std::string> names;
+};
+
+// One field of an entry: kind 0 text (x, y, width, height, font, flags,
+// text), 1 picture (x, y, sprite resource in text), 2 animation (x, y,
+// delay, sprite resource in text).
+struct DBFieldDesc {
+    int32_t kind = 0;
+    int32_t x = 0, y = 0, width = 0, height = 0, font = 0, flags = 0, delay = 0;
+    std::string text;
+};
+
+// The readers of both resources, checked against the hub's font count: a
+// count below 1 (main data) or outside 0 to 32 (entry), a font the hub lacks,
+// an unknown kind or a number or string cut by the end is fatal
+// "Broken data base <resource>!".
+DataBaseMain ReadDataBaseMain(const uint8_t* data, size_t size, const char* resource, int32_t fontCount);
+// Reads the field at the cursor and leaves the cursor behind it.
+DBFieldDesc ReadDBField(DBCursor& cursor, int32_t fontCount);
+std::vector<DBFieldDesc> ReadDataBaseEntry(const uint8_t* data, size_t size, const char* resource,
+                                           int32_t fontCount);
+
 class DBFieldBase {
 public:
     virtual ~DBFieldBase();
     // One animation tick.
     virtual void Step() = 0;
+    static int32_t FontCount(const EOM_Data* hub);
 
 protected:
     // Shows the sprite, adds it at priority 0x1000.
@@ -39,8 +68,10 @@ protected:
 
 class DBFieldText : public DBFieldBase {
 public:
-    // Reads x, y, width, height, font, flags and the text behind the kind byte.
-    DBFieldText(DBCursor& cursor, EOM_Data* hub);
+    // Each field takes the cursor at its kind byte and leaves it behind the
+    // field's data.
+    DBFieldText(DBCursor& cursor, EOM_Data* hub) : DBFieldText(ReadDBField(cursor, FontCount(hub)), hub) {}
+    DBFieldText(const DBFieldDesc& field, EOM_Data* hub);
     ~DBFieldText() override;
     void Step() override {}
     TextPattern pattern;
@@ -48,7 +79,8 @@ public:
 
 class DBFieldHeader : public DBFieldBase {
 public:
-    DBFieldHeader(DBCursor& cursor, EOM_Data* hub);
+    DBFieldHeader(DBCursor& cursor, EOM_Data* hub) : DBFieldHeader(ReadDBField(cursor, FontCount(hub)), hub) {}
+    DBFieldHeader(const DBFieldDesc& field, EOM_Data* hub);
     ~DBFieldHeader() override;
     void Step() override {}
     SprPattern_* pattern = nullptr;
@@ -56,7 +88,8 @@ public:
 
 class DBFieldFlic : public DBFieldBase {
 public:
-    DBFieldFlic(DBCursor& cursor, EOM_Data* hub);
+    DBFieldFlic(DBCursor& cursor, EOM_Data* hub) : DBFieldFlic(ReadDBField(cursor, FontCount(hub)), hub) {}
+    DBFieldFlic(const DBFieldDesc& field, EOM_Data* hub);
     ~DBFieldFlic() override;
     // Advances one frame every `delay` steps (every step for 0 and 1), from
     // the first step on.
