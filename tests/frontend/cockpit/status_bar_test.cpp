@@ -689,10 +689,10 @@ TEST(StatusBarLayoutTest, ReadsFieldByFieldAndRefusesShortData)
     EXPECT_EQ(l.lightY[2], 460);
     EXPECT_EQ(l.grenadeAimX, 320);
     const std::vector<uint8_t> shortData(bytes.begin(), bytes.end() - 1);
-    EXPECT_FATAL(ReadStatusBarLayout(shortData, "SB_Data"), "Broken status bar data SB_Data!", "vornmisc");
+    EXPECT_FATAL(ReadStatusBarLayout(shortData, "SB_Data"), "Broken status bar data SB_Data!", "vorn_l");
     const std::vector<uint8_t> overrun = {4, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3};
-    EXPECT_FATAL(ReadSmallMapPicture(overrun, "M.SMapPicture"), "Broken status bar data M.SMapPicture!", "vornmisc");
-    EXPECT_FATAL(ReadBonusIcons({1, 0}, "SB_BonusIcons"), "Broken status bar data SB_BonusIcons!", "vornmisc");
+    EXPECT_FATAL(ReadSmallMapPicture(overrun, "M.SMapPicture"), "Broken status bar data M.SMapPicture!", "vorn_l");
+    EXPECT_FATAL(ReadBonusIcons({1, 0}, "SB_BonusIcons"), "Broken status bar data SB_BonusIcons!", "vorn_l");
     std::vector<uint8_t> icons = {8, 0, 0, 0, 11, 0, 0, 0};
     icons.resize(8 + 88);
     EXPECT_EQ(ReadBonusIcons(icons, "SB_BonusIcons").iconHeight, 2);
