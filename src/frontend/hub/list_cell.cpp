@@ -1,5 +1,6 @@
 #include "frontend/hub/list_cell.h"
 
+#include "engine/mem_res/mem_pool.h"
 #include "engine/vss/font.h"
 #include "engine/vss/map_pattern.h"
 #include "engine/vss/rect.h"
@@ -7,6 +8,25 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+
+MapPattern* MakeListRow(int32_t width, int32_t height)
+{
+    auto* row = new MapPattern(width, height, nullptr);
+    const size_t bytes = static_cast<size_t>(width > 0 ? width : 0) * static_cast<size_t>(height > 0 ? height : 0);
+    row->pixels = static_cast<uint8_t*>(MemAlloc(bytes ? bytes : 1));
+    std::memset(row->pixels, 0, bytes ? bytes : 1);
+    return row;
+}
+
+void FreeListRow(MapPattern* row)
+{
+    if (!row) return;
+    uint8_t* pixels = row->pixels;
+    row->pixels = nullptr;
+    delete row;
+    MemFree(pixels);
+}
 
 void DrawListCell(MapPattern* row, TextPattern* text, const char* s, int32_t x, int32_t cellWidth,
                   int32_t align)

@@ -11,6 +11,11 @@ class TextPattern;
 
 enum ListCellAlign : int32_t { kCellLeft = 0, kCellCentre = 1, kCellRight = 2 };
 
+// A row pattern of width x height pixels of colour 0, its pixels from
+// MemAlloc; FreeListRow gives them back with the pattern.
+MapPattern* MakeListRow(int32_t width, int32_t height);
+void FreeListRow(MapPattern* row);
+
 // Sets the text pattern's text and copies it (transparently) into the row at
 // column x: at most cellWidth wide, at most one line of the text's font high
 // (`Font::TextHeight` of "1") and never past the text, the row or the row's

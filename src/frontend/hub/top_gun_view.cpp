@@ -1,6 +1,5 @@
 #include "frontend/hub/top_gun_view.h"
 
-#include "engine/mem_res/mem_pool.h"
 #include "engine/system/keyboard.h"
 #include "engine/system/mouse.h"
 #include "engine/system/timers.h"
@@ -29,30 +28,12 @@ constexpr int32_t kKeyHelp = 0x3B;
 
 int32_t LineHeight(Font* font) { return font ? font->TextHeight("1") : 0; }
 
-MapPattern* NewRow(int32_t height)
-{
-    auto* row = new MapPattern(kRowWidth, height, nullptr);
-    const size_t bytes = static_cast<size_t>(kRowWidth) * static_cast<size_t>(height > 0 ? height : 0);
-    row->pixels = static_cast<uint8_t*>(MemAlloc(bytes ? bytes : 1));
-    std::memset(row->pixels, 0, bytes ? bytes : 1);
-    return row;
-}
-
 } // namespace
-
-void FreeListRow(MapPattern* row)
-{
-    if (!row) return;
-    uint8_t* pixels = row->pixels;
-    row->pixels = nullptr;
-    delete row;
-    MemFree(pixels);
-}
 
 MapPattern* MakeTopGunHeaderRow(EOM_Data* hub)
 {
     Font* font = hub->GetFont(12);
-    MapPattern* row = NewRow(LineHeight(font));
+    MapPattern* row = MakeListRow(kRowWidth, LineHeight(font));
     TextPattern text;
     text.Init(font);
     struct Cell {
@@ -68,7 +49,7 @@ MapPattern* MakeTopGunHeaderRow(EOM_Data* hub)
 
 MapPattern* MakeTopGunRecordRow(const TopGunRecord& record, bool pilotRow, EOM_Data* hub)
 {
-    MapPattern* row = NewRow(LineHeight(hub->GetFont(7)));
+    MapPattern* row = MakeListRow(kRowWidth, LineHeight(hub->GetFont(7)));
     TextPattern text;
     text.Init(hub->GetFont(pilotRow ? 12 : 7));
     char buffer[40];

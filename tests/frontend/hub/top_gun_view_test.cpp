@@ -6,6 +6,7 @@
 #include "engine/vss/map_pattern.h"
 #include "engine/vss/sprite.h"
 #include "frontend/hub/hub_data.h"
+#include "frontend/hub/list_cell.h"
 #include "game/startup.h"
 #include "game/top_gun.h"
 #include "support/archive_writer.h"
