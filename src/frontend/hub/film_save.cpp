@@ -88,3 +88,27 @@ FilmSaveResult SaveFilmFile(GameSetup& record, bool lastMission, const char* tit
     SetField(record.fileName, std::string(name) + ".d");
     return FilmSaveResult::kSaved;
 }
+
+int32_t FilmViewerCount(const GameSetup& record)
+{
+    return record.playerCount >= 1 && record.playerCount <= 10 ? record.playerCount : 1;
+}
+
+std::array<std::string, 10> ReadFilmPlayerNames(const GameSetup& record, bool lastMission)
+{
+    std::array<std::string, 10> names;
+    const std::string path = lastMission ? std::string(kLastMission) : kFilmFolder + FieldText(record.fileName);
+    const int fd = FileOpen(path.c_str(), kFileRead);
+    if (fd < 0) return names;
+    const int32_t count = FilmViewerCount(record);
+    if (FileSeek(fd, static_cast<int32_t>(kFilmHeadSize), kSeekStart) == static_cast<int32_t>(kFilmHeadSize)) {
+        for (int32_t i = 0; i < count; ++i) {
+            std::array<char, 40> field{};
+            if (FileRead(fd, field.data(), static_cast<int32_t>(field.size())) != static_cast<int32_t>(field.size()))
+                break;
+            names[static_cast<size_t>(i)] = FieldText(field);
+        }
+    }
+    FileClose(fd);
+    return names;
+}

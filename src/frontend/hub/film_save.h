@@ -4,7 +4,9 @@
 // Only the file the record was listed from is touched.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 struct GameSetup;
 
@@ -20,3 +22,11 @@ enum class FilmSaveResult {
 // record's title and file name are the new ones; otherwise the record and
 // every file stay as they were (a file moved already is moved back).
 FilmSaveResult SaveFilmFile(GameSetup& record, bool lastMission, const char* title, const char* name);
+
+// The player count the viewer menu offers: the record's, or 1 when it lies
+// outside 1 to 10.
+int32_t FilmViewerCount(const GameSetup& record);
+// The players' names of the film the record was listed from (40 bytes each
+// from offset 208, each ending within its field); names the file lacks are
+// empty.
+std::array<std::string, 10> ReadFilmPlayerNames(const GameSetup& record, bool lastMission);

@@ -88,4 +88,30 @@ TEST_F(FilmSaveTest, AShortFileEndsTheEditWithTheFileMovedBack)
     EXPECT_EQ(SaveFilmFile(record, false, "t", "X"), FilmSaveResult::kFailed);
 }
 
+TEST_F(FilmSaveTest, ViewerNamesComeFromTheListedFileAndEndInTheirFields)
+{
+    FilmDesc d;
+    d.players = 3;
+    d.fileName = "THREE.d";
+    d.names = {"Ann", std::string(40, 'B'), "Cy"};
+    dir_.Write("FILMS/THREE.d", FilmBytes(d));
+    GameSetup record = Record(FilmBytes(d));
+    EXPECT_EQ(FilmViewerCount(record), 3);
+    auto names = ReadFilmPlayerNames(record, false);
+    EXPECT_EQ(names[0], "Ann");
+    EXPECT_EQ(names[1], std::string(40, 'B'));
+    EXPECT_EQ(names[2], "Cy");
+    EXPECT_EQ(names[3], "");
+    for (int32_t bad : {0, 11, -5}) {
+        record.playerCount = bad;
+        EXPECT_EQ(FilmViewerCount(record), 1) << bad;
+        names = ReadFilmPlayerNames(record, false);
+        EXPECT_EQ(names[0], "Ann");
+        EXPECT_EQ(names[1], "") << bad;
+    }
+    // The last mission's film is read from its own file, whatever its head names.
+    record.playerCount = 3;
+    EXPECT_EQ(ReadFilmPlayerNames(record, true)[0], ""); // no lastmiss.d
+}
+
 } // namespace
