@@ -647,6 +647,54 @@ TEST_P(StatusBarTest, ObjectivesPictureShowsHeaderTitleAndTextAndLightsTheLast)
     for (int i = 0; i < 3; ++i) map.objectiveTitles[i] = map.objectiveTexts[i] = nullptr;
 }
 
+TEST_P(StatusBarTest, ObjectivesPicturesMatchTheirFrames)
+{
+    CockpitStatusBar& bar = Bar();
+    MissionMapState& map = MissionMap();
+    const std::string longText(600, 'w'), longWords = [] {
+        std::string t;
+        for (int i = 0; i < 80; ++i) t += "word" + std::to_string(i) + " ";
+        return t;
+    }();
+    const char* titles[4] = {"One", "Two", "Three", "Four"};
+    const char* texts[4] = {"Find the base", "Hold the bridge", "Come home safe and sound", "Last"};
+    struct Case {
+        const char* name;
+        int32_t count, objective;
+        std::string header, title, text; // the current one's, when not empty
+        uint32_t golden[2]; // 320 x 240, 640 x 480
+    } cases[] = {
+        {"none", 0, 0, "Goals", "", "", {0xc13efbe7u, 0x5d74c5adu}},
+        {"one", 1, 0, "Goals", "", "", {0x3998e14bu, 0xfe410855u}},
+        {"two, the second", 2, 1, "Goals", "", "", {0x13b3a9dfu, 0xe5e9506du}},
+        {"three, the last", 3, 2, "Goals", "", "", {0x05ed1917u, 0x95d78fd5u}},
+        {"four, the last", 4, 3, "Goals", "", "", {0x28b418d7u, 0x06370fadu}},
+        {"an overlong header", 2, 1, std::string(300, 'H'), "", "", {0x723e01d4u, 0x78791e0du}},
+        {"an overlong title and word", 2, 1, "Goals", std::string(200, 'T'), longText, {0x43d13787u, 0xc84322adu}},
+        {"a text longer than the picture", 2, 1, "Goals", "", longWords, {0x6aa23b37u, 0xa9e45e3du}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        map.objectives.count = c.count;
+        map.objectivesHeader = c.header.c_str();
+        for (int i = 0; i < 4; ++i) {
+            map.objectiveTitles[i] = i == c.objective && !c.title.empty() ? c.title.c_str() : titles[i];
+            map.objectiveTexts[i] = i == c.objective && !c.text.empty() ? c.text.c_str() : texts[i];
+        }
+        HudStatus s = Craft();
+        s.objective = c.objective;
+        bar.ShowObjectives(s);
+        const int32_t W = bar.Layout().mapWidth, H = bar.Layout().mapHeight;
+        const uint32_t sum = testsupport::FrameChecksum(bar.ObjectivesPixels().data(), W, H, W);
+        if (sum != c.golden[high_]) {
+            testsupport::RenderedFrame frame{W, H, bar.ObjectivesPixels()};
+            ADD_FAILURE() << "checksum " << testsupport::ChecksumText(sum) << ", picture in " << frame.Dump("objectives");
+        }
+    }
+    map.objectivesHeader = "";
+    for (int i = 0; i < 4; ++i) map.objectiveTitles[i] = map.objectiveTexts[i] = nullptr;
+}
+
 class CockpitRendered : public ::testing::TestWithParam<bool> {};
 INSTANTIATE_TEST_SUITE_P(Resolutions, CockpitRendered, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "High" : "Low"; });
