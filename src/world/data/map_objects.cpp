@@ -5,6 +5,7 @@
 #include "world/core/world_services.h"
 #include "world/data/game_tables.h"
 #include "world/data/world_resource.h"
+#include "world/objects/vvorn.h"
 
 #include <cstring>
 
@@ -12,8 +13,16 @@ namespace {
 
 constexpr uint32_t kStoreGrowth = 0x2000;
 
-// The builders of the kinds; a class puts its builder here.
-constexpr MapObjectBuilder kDefaultBuilders[MAP_KIND_COUNT] = {};
+// The builders of the kinds; a class puts its builder here, one line each.
+MapObjectBuilder DefaultBuilder(int32_t kind)
+{
+    switch (kind) {
+    case MAP_HERO:
+        return BuildVVorn;
+    default:
+        return nullptr;
+    }
+}
 constexpr AISoulMaker kDefaultSoulMaker = nullptr;
 
 struct FactoryTable {
@@ -21,7 +30,7 @@ struct FactoryTable {
     AISoulMaker soulMaker;
     FactoryTable() : soulMaker(kDefaultSoulMaker)
     {
-        for (int i = 0; i < MAP_KIND_COUNT; ++i) builders[i] = kDefaultBuilders[i];
+        for (int i = 0; i < MAP_KIND_COUNT; ++i) builders[i] = DefaultBuilder(i);
     }
 };
 
