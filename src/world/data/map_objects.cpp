@@ -5,24 +5,27 @@
 #include "world/core/world_services.h"
 #include "world/data/game_tables.h"
 #include "world/data/world_resource.h"
+#include "world/objects/devices/vbonus.h"
+#include "world/objects/devices/vnest.h"
 #include "world/objects/vvorn.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
 
 constexpr uint32_t kStoreGrowth = 0x2000;
 
-// The builders of the kinds; a class puts its builder here, one line each.
-MapObjectBuilder DefaultBuilder(int32_t kind)
+// The builders of the kinds; a class puts its builder here.
+constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> DefaultBuilders()
 {
-    switch (kind) {
-    case MAP_HERO:
-        return BuildVVorn;
-    default:
-        return nullptr;
-    }
+    std::array<MapObjectBuilder, MAP_KIND_COUNT> b{};
+    b[MAP_BONUS] = BuildBonus;
+    b[MAP_SPAWNER] = BuildNest;
+    b[MAP_HERO] = BuildVVorn;
+    return b;
 }
+constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> kDefaultBuilders = DefaultBuilders();
 constexpr AISoulMaker kDefaultSoulMaker = nullptr;
 
 struct FactoryTable {
@@ -30,7 +33,7 @@ struct FactoryTable {
     AISoulMaker soulMaker;
     FactoryTable() : soulMaker(kDefaultSoulMaker)
     {
-        for (int i = 0; i < MAP_KIND_COUNT; ++i) builders[i] = DefaultBuilder(i);
+        for (int i = 0; i < MAP_KIND_COUNT; ++i) builders[i] = kDefaultBuilders[i];
     }
 };
 

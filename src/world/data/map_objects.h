@@ -4,7 +4,7 @@
 // store from which spawners, trigger zones and the player soul build later.
 //
 // How a class plugs in: its builder (system, record, the kind's ObjectPars
-// entry or null, soul or null) goes into the switch DefaultBuilder in
+// entry or null, soul or null) goes into the table kDefaultBuilders in
 // map_objects.cpp (the entry is null also when GAME.ObjectsPars is too short
 // for the kind: a constructor that takes the default block then stops with
 // the fatal error naming the table); the AI soul's maker likewise into
