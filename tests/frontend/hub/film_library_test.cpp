@@ -17,9 +17,12 @@
 #include "game/film_file.h"
 #include "game/frame_packet.h"
 #include "game/startup.h"
+#include "game/text_table.h"
 #include "support/archive_writer.h"
 #include "support/film_writer.h"
+#include "support/fixture_install.h"
 #include "support/frame_checksum.h"
+#include "support/game_files_writer.h"
 #include "support/frontend_screen_scope.h"
 #include "support/hub_resources_writer.h"
 #include "support/png_dump.h"
@@ -66,17 +69,21 @@ protected:
         ResetStartupState();
         dir_.MakeDir("FILMS");
         dir_.MakeDir("R");
+        dir_.Write("R/pstr.001", fixture::TextTableBytes(fixture::FixtureTexts()));
+        LoadTextTable(1);
         vorn::test::ArchiveWriter a;
-        fixture::HubResourceDesc desc;
-        desc.languageSuffix = ""; // no text table: the language suffix is empty
-        fixture::AddHubResources(a, desc);
-        fixture::AddFilmLibraryResources(a, "");
+        fixture::AddHubResources(a, fixture::HubResourceDesc{});
+        fixture::AddFilmLibraryResources(a, "Eng");
         engine_.Open(a);
         hub_.Load(0);
         CurrentFrontend().hubEntryMode = 0;
         RoomFadeInPending() = false;
     }
-    ~FilmLibraryTest() override { FreeFilmList(); }
+    ~FilmLibraryTest() override
+    {
+        FreeFilmList();
+        FreeTextTable();
+    }
 
     void Film(const std::string& file, const std::string& title, int32_t players = 1)
     {
@@ -477,7 +484,7 @@ TEST_F(FilmLibraryTest, GoldenFramesOfBothColumnSetsTheEditDialogAndTheViewer)
     LastMission();
     Film("A.d", "a film", 2);
     Film("B.d", "b film");
-    const uint32_t golden[4] = {0x5fdbf0eb, 0x5e7f5cc5, 0xa9041f6b, 0x00d094e1};
+    const uint32_t golden[4] = {0x1d7e0397, 0x6e99a89d, 0x477d84c6, 0xbcf9732e};
     const char* names[4] = {"film_library_set0", "film_library_set1", "film_library_edit", "film_library_viewer"};
     uint32_t sums[4] = {};
     auto take = [&](int i) { return [&, i] { sums[i] = FrameSum(names[i], golden[i]); }; };
