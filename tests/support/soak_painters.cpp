@@ -19,6 +19,7 @@
 #include "world/painters/vbirth.h"
 
 #include <memory>
+#include <string>
 
 namespace worldtest {
 namespace {
@@ -44,6 +45,8 @@ struct SoakPictures {
     }
 };
 
+} // namespace
+
 void OpenSoakPictures(FixtureWorld& fixture)
 {
     SoakPictures& pictures = fixture.world().Get<SoakPictures>();
@@ -61,12 +64,20 @@ void OpenSoakPictures(FixtureWorld& fixture)
                                .Add("TeleportImage", SoakPicture(12, 12, 4))
                                .Add("BonusSprite32", SoakPicture(8, 8, 2))
                                .Add("BonusSprite256", SoakPicture(8, 8, 3))
+                               .Add("Mine", SoakPicture(8, 8, 4))
+                               .Add("Mine.Blow", SoakPicture(12, 12, 3))
                                .Add("Soak.Guns", vorn::test::BuildGunDescription(
                                                      {{"RTP.SoakFlash", 2, 2}, {"RTP.SoakFlash", 1, 3}}, 1, table)),
                            "soak_painters.rta");
     pictures.manager = std::make_unique<SharedRTimeP>();
     RegisterSharedManager(static_cast<int32_t>(SharedTypeId::RTimeP), pictures.manager.get());
+    // The other bonus pictures.
+    vorn::test::ArchiveWriter bonuses;
+    for (int kind : {0, 1, 2, 3, 4, 33, 48, 49, 50, 51}) bonuses.Add("BonusSprite" + std::to_string(kind), SoakPicture(8, 8, 2));
+    fixture.resources.Open(bonuses, "soak_bonuses.rta");
 }
+
+namespace {
 
 class PaintedUnit : public ProbeObject {
 public:
