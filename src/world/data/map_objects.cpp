@@ -8,6 +8,7 @@
 #include "world/objects/devices/vbonus.h"
 #include "world/objects/devices/vnest.h"
 #include "world/objects/devices/vspot.h"
+#include "world/objects/vvorn.h"
 
 #include <array>
 #include <cstring>
@@ -23,6 +24,7 @@ constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> DefaultBuilders()
     b[MAP_SPOT] = BuildSpot;
     b[MAP_BONUS] = BuildBonus;
     b[MAP_SPAWNER] = BuildNest;
+    b[MAP_HERO] = BuildVVorn;
     return b;
 }
 constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> kDefaultBuilders = DefaultBuilders();
