@@ -97,7 +97,6 @@ public:
     void OnRemove() override;
     intptr_t HandleMessage(int32_t code, intptr_t argument) override;
 
-    virtual void OnCollide(VOSObject* other) { (void)other; }
     // Weapons (vbase_weapons.cpp): 1 when a shot was fired. A slot outside 0
     // to 3 fires nothing; a negative gun slot stops a firing gun.
     virtual int32_t FireRocket(int32_t slot);
@@ -110,7 +109,11 @@ public:
     virtual void SelectGun(int32_t slot);
     virtual void SelectRocket(int32_t slot);
     virtual void PostStep();
-    virtual void UpdateContacts() {}
+    // Bonuses, drops and respawn (vbase_contacts.cpp).
+    // Takes what a touched bonus offers: 1 when it offered one, else 0.
+    virtual int32_t OnCollide(VOSObject* other);
+    // The bonus sensor's new contacts, then the five bonus timers.
+    virtual void UpdateContacts();
 
     int32_t ControlWord() const;
     bool IsPlayerCraft() const;
@@ -183,6 +186,8 @@ private:
     void Acknowledge();
     void FillStatus(HudStatus* status);
     void SetSoul(Soul* newSoul);
+    void DropBonuses();
+    void LeaveRespawnNest();
 
     bool inserted_ = false;
     char cheatText_[40] = {};
