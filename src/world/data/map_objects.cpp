@@ -7,6 +7,7 @@
 #include "world/data/world_resource.h"
 #include "world/objects/devices/vbonus.h"
 #include "world/objects/devices/vnest.h"
+#include "world/objects/vvorn.h"
 
 #include <array>
 #include <cstring>
@@ -21,6 +22,7 @@ constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> DefaultBuilders()
     std::array<MapObjectBuilder, MAP_KIND_COUNT> b{};
     b[MAP_BONUS] = BuildBonus;
     b[MAP_SPAWNER] = BuildNest;
+    b[MAP_HERO] = BuildVVorn;
     return b;
 }
 constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> kDefaultBuilders = DefaultBuilders();
