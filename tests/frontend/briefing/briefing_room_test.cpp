@@ -12,6 +12,8 @@
 #include "engine/vss/text_pattern.h"
 #include "game/frame_exchange.h"
 #include "support/fatal_expect.h"
+#include "support/frame_checksum.h"
+#include "support/png_dump.h"
 
 namespace {
 
@@ -355,6 +357,29 @@ TEST_F(BriefingRoomTest, WithSeveralPlayersTheSetUpGetsTheChoiceAndAFailureRetur
         .OnMenu([] { Reactor::Key(kDigit3); });
     EXPECT_EQ(RunBriefingRoom(hub_.get(), nullptr, 2, nullptr), 0);
     RestoreExchangePlayers();
+}
+
+constexpr uint32_t kBriefingMenuFrame = 0xf308cfcc;
+
+TEST_F(BriefingRoomTest, TheRenderedMenuWithItsDayBarMatchesItsFrame)
+{
+    Win(2, {kA1, kA2});
+    uint32_t sum = 0;
+    react_.OnMenu([] {}).When([] { return !BriefingFadeInPending(); },
+                              [&] {
+                                  hub_->Draw();
+                                  const std::vector<uint8_t> frame = screen_.display.Frame();
+                                  sum = testsupport::FrameChecksum(frame.data(), 640, 480, 640);
+                                  if (sum != kBriefingMenuFrame) {
+                                      platform::PaletteEntry pal[256];
+                                      screen_.display.GetPalette(pal);
+                                      testsupport::DumpIndexedPng("briefing_menu.png", frame.data(), 640, 480, 640,
+                                                                  pal);
+                                  }
+                                  Reactor::Key(kEsc);
+                              });
+    EXPECT_EQ(RunBriefingRoom(hub_.get(), nullptr, 2, nullptr), -1);
+    EXPECT_EQ(testsupport::ChecksumText(sum), testsupport::ChecksumText(kBriefingMenuFrame)) << "see briefing_menu.png";
 }
 
 TEST(MissionFlagsTest, TheDefaultMissionHasNoFlags) { EXPECT_EQ(GetMissionFlags(-2), 0u); }
