@@ -11,6 +11,7 @@
 #include "support/archive_writer.h"
 #include "support/gun_description_writer.h"
 #include "support/runtime_picture_writer.h"
+#include "support/world_pictures.h"
 #include "world/data/random_numbers.h"
 #include "world/painters/guns_painter.h"
 #include "world/painters/object_painters.h"
@@ -33,21 +34,15 @@ std::vector<uint8_t> SoakPicture(uint32_t w, uint32_t h, int frames)
     return vorn::test::BuildRuntimePictureResource(desc);
 }
 
-// The run-time picture manager of the fixture's mission, dropped with it.
-struct SoakPictures {
-    std::unique_ptr<SharedRTimeP> manager;
-    ~SoakPictures()
-    {
-        if (!manager) return;
-        PurgeSharedCache(kPurgeEverything);
-        UnregisterSharedManager(static_cast<int32_t>(SharedTypeId::RTimeP));
-    }
-};
-
 void OpenSoakPictures(FixtureWorld& fixture)
 {
-    SoakPictures& pictures = fixture.world().Get<SoakPictures>();
-    if (pictures.manager) return;
+    struct Opened {
+        bool done = false;
+    };
+    Opened& opened = fixture.world().Get<Opened>();
+    if (opened.done) return;
+    opened.done = true;
+    UseRuntimePictures(fixture);
     std::vector<std::pair<int8_t, int8_t>> table;
     for (int cell = 0; cell < 9; ++cell)
         for (int gun = 0; gun < 2; ++gun) table.push_back({int8_t(gun * 6 - 3), int8_t(cell)});
@@ -64,8 +59,6 @@ void OpenSoakPictures(FixtureWorld& fixture)
                                .Add("Soak.Guns", vorn::test::BuildGunDescription(
                                                      {{"RTP.SoakFlash", 2, 2}, {"RTP.SoakFlash", 1, 3}}, 1, table)),
                            "soak_painters.rta");
-    pictures.manager = std::make_unique<SharedRTimeP>();
-    RegisterSharedManager(static_cast<int32_t>(SharedTypeId::RTimeP), pictures.manager.get());
 }
 
 class PaintedUnit : public ProbeObject {

@@ -18,6 +18,8 @@
 #include "frontend/briefing/network_setup.h"
 #include "frontend/cockpit/online_helper.h"
 #include "frontend/frontend_context.h"
+#include "frontend/hub/data_room.h"
+#include "frontend/hub/film_library.h"
 #include "frontend/hub/hub_data.h"
 #include "frontend/hub/hub_doors.h"
 #include "frontend/menus/described_movie.h"
@@ -222,12 +224,11 @@ HubRooms DefaultHubRooms()
     HubRooms r;
     r.pilotDesk = [](const char*, EOM_Data* hub, CSprite*) { return RunPilotDeskRoom(hub); };
     r.options = [](const char*, EOM_Data* hub, CSprite*) { return RunOptionsRoom(hub); };
-    // Not built yet: the data room returns at once.
-    r.dataRoom = [](const char*, EOM_Data*, CSprite*) { return 0; };
+    r.dataRoom = DataRoomDoor;
     r.briefingRoom = RunBriefingRoom;
     r.networkSetup = SetUpNetworkMission;
     r.intercomRoom = RunIntercomRoom;
-    r.filmRecord = [](int32_t, GameSetup*) { return false; };
+    r.filmRecord = FilmListRecord;
     return r;
 }
 

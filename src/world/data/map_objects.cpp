@@ -5,7 +5,11 @@
 #include "world/core/world_services.h"
 #include "world/data/game_tables.h"
 #include "world/data/world_resource.h"
+#include "world/objects/devices/vbonus.h"
+#include "world/objects/devices/vnest.h"
+#include "world/objects/vvorn.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -13,7 +17,15 @@ namespace {
 constexpr uint32_t kStoreGrowth = 0x2000;
 
 // The builders of the kinds; a class puts its builder here.
-constexpr MapObjectBuilder kDefaultBuilders[MAP_KIND_COUNT] = {};
+constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> DefaultBuilders()
+{
+    std::array<MapObjectBuilder, MAP_KIND_COUNT> b{};
+    b[MAP_BONUS] = BuildBonus;
+    b[MAP_SPAWNER] = BuildNest;
+    b[MAP_HERO] = BuildVVorn;
+    return b;
+}
+constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> kDefaultBuilders = DefaultBuilders();
 constexpr AISoulMaker kDefaultSoulMaker = nullptr;
 
 struct FactoryTable {

@@ -459,7 +459,8 @@ void VBaseObject::Die(int32_t quiet)
         new VBurst(GetSystem(), nullptr, nullptr, ObjectBurstEntry(b), motion.x, motion.y,
                    static_cast<int32_t>(static_cast<uint32_t>(b) | BF_DYING | BF_NO_PICTURE),
                    FixedRound(altitudeBody.x));
-        // The drops and the respawn come with the bonuses.
+        if (flags & UF_DROPS_BONUSES) DropBonuses();
+        if (respawnDelay != 0) LeaveRespawnNest();
     }
     RemoveEngineSound();
     Remove();

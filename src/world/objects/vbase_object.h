@@ -97,7 +97,6 @@ public:
     void OnRemove() override;
     intptr_t HandleMessage(int32_t code, intptr_t argument) override;
 
-    virtual void OnCollide(VOSObject* other) { (void)other; }
     virtual int32_t FireRocket(int32_t slot) { (void)slot; return 0; }
     virtual int32_t FireGun(int32_t slot) { (void)slot; return 0; }
     virtual void OnGunFired(int32_t weaponId) { (void)weaponId; }
@@ -108,7 +107,11 @@ public:
     virtual void SelectGun(int32_t slot);
     virtual void SelectRocket(int32_t slot);
     virtual void PostStep();
-    virtual void UpdateContacts() {}
+    // Bonuses, drops and respawn (vbase_contacts.cpp).
+    // Takes what a touched bonus offers: 1 when it offered one, else 0.
+    virtual int32_t OnCollide(VOSObject* other);
+    // The bonus sensor's new contacts, then the five bonus timers.
+    virtual void UpdateContacts();
 
     int32_t ControlWord() const;
     bool IsPlayerCraft() const;
@@ -175,6 +178,8 @@ private:
     void Acknowledge();
     void FillStatus(HudStatus* status);
     void SetSoul(Soul* newSoul);
+    void DropBonuses();
+    void LeaveRespawnNest();
 
     bool inserted_ = false;
     char cheatText_[40] = {};

@@ -14,6 +14,7 @@
 #include "game/screen_geometry.h"
 #include "game/status_bar_layout.h"
 #include "platform/periodic_timer.h"
+#include "support/cockpit_scene.h"
 #include "support/cockpit_writer.h"
 #include "support/frame_checksum.h"
 #include "support/frame_screen.h"
@@ -69,6 +70,9 @@ protected:
         previousPalette_ = SetGamePalette(&palette_);
         CurrentFrontend().sound = &fw_.sound;
         vorn::test::ArchiveWriter archive;
+        // Only this resolution's names: 320 x 240 reads no ".HR" name and
+        // 640 x 480 no name of the low one.
+        spec_.onlyResolution = high ? 1 : 0;
         vorn::test::AddCockpitResources(archive, spec_);
         archive.Add("GAME.Speech.RUS", worldtest::WriteSpeechTable({{7, "Seven"}, {8, "Eight"}, {9, std::string(200, 'n')}}));
         fw_.resources.Open(archive, "cockpit.rta");
@@ -643,39 +647,99 @@ TEST_P(StatusBarTest, ObjectivesPictureShowsHeaderTitleAndTextAndLightsTheLast)
     for (int i = 0; i < 3; ++i) map.objectiveTitles[i] = map.objectiveTexts[i] = nullptr;
 }
 
-TEST_P(StatusBarTest, RendersTheCockpitAsBefore)
+TEST_P(StatusBarTest, ObjectivesPicturesMatchTheirFrames)
 {
-    const int32_t sw = high_ ? 640 : 320, sh = high_ ? 480 : 240;
-    testsupport::FrameScreen screen(sw, sh);
-    fw_.screenLayer->SetScreen(&screen);
     CockpitStatusBar& bar = Bar();
-    bar.Arrange();
-    HudStatus s = Craft();
-    s.targetImage = 1;
-    s.targetX = sw / 2;
-    s.targetY = sh / 2;
-    s.targetWidth = 30;
-    s.targetHeight = 20;
-    s.targetLife = 60;
-    s.targetLocked = 1;
-    s.paused = 1;
-    s.aimingLine = 1;
-    s.light1 = 1;
-    s.ammunition[0] = 12;
-    s.clockSeconds = 75;
-    bar.AddMessage(nullptr, nullptr, "First line", 500, 0);
-    bar.AddMessage(nullptr, "Unit", "second", 500, 1);
-    bar.RequestScreen(0, 1);
-    bar.Update(s);
-    fw_.screenLayer->Unlock();
-    fw_.screenLayer->Lock();
-    const uint32_t sum = testsupport::FrameChecksum(screen.frame.data(), sw, sh, sw);
-    const uint32_t golden = high_ ? 3459470864u : 1477679087u;
-    if (sum != golden) {
-        testsupport::RenderedFrame frame{sw, sh, screen.frame};
-        ADD_FAILURE() << "checksum " << sum << ", frame in " << frame.Dump(high_ ? "cockpit_high" : "cockpit_low");
+    MissionMapState& map = MissionMap();
+    const std::string longText(600, 'w'), longWords = [] {
+        std::string t;
+        for (int i = 0; i < 80; ++i) t += "word" + std::to_string(i) + " ";
+        return t;
+    }();
+    const char* titles[4] = {"One", "Two", "Three", "Four"};
+    const char* texts[4] = {"Find the base", "Hold the bridge", "Come home safe and sound", "Last"};
+    struct Case {
+        const char* name;
+        int32_t count, objective;
+        std::string header, title, text; // the current one's, when not empty
+        uint32_t golden[2]; // 320 x 240, 640 x 480
+    } cases[] = {
+        {"none", 0, 0, "Goals", "", "", {0xc13efbe7u, 0x5d74c5adu}},
+        {"one", 1, 0, "Goals", "", "", {0x3998e14bu, 0xfe410855u}},
+        {"two, the second", 2, 1, "Goals", "", "", {0x13b3a9dfu, 0xe5e9506du}},
+        {"three, the last", 3, 2, "Goals", "", "", {0x05ed1917u, 0x95d78fd5u}},
+        {"four, the last", 4, 3, "Goals", "", "", {0x28b418d7u, 0x06370fadu}},
+        {"an overlong header", 2, 1, std::string(300, 'H'), "", "", {0x723e01d4u, 0x78791e0du}},
+        {"an overlong title and word", 2, 1, "Goals", std::string(200, 'T'), longText, {0x43d13787u, 0xc84322adu}},
+        {"a text longer than the picture", 2, 1, "Goals", "", longWords, {0x6aa23b37u, 0xa9e45e3du}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        map.objectives.count = c.count;
+        map.objectivesHeader = c.header.c_str();
+        for (int i = 0; i < 4; ++i) {
+            map.objectiveTitles[i] = i == c.objective && !c.title.empty() ? c.title.c_str() : titles[i];
+            map.objectiveTexts[i] = i == c.objective && !c.text.empty() ? c.text.c_str() : texts[i];
+        }
+        HudStatus s = Craft();
+        s.objective = c.objective;
+        bar.ShowObjectives(s);
+        const int32_t W = bar.Layout().mapWidth, H = bar.Layout().mapHeight;
+        const uint32_t sum = testsupport::FrameChecksum(bar.ObjectivesPixels().data(), W, H, W);
+        if (sum != c.golden[high_]) {
+            testsupport::RenderedFrame frame{W, H, bar.ObjectivesPixels()};
+            ADD_FAILURE() << "checksum " << testsupport::ChecksumText(sum) << ", picture in " << frame.Dump("objectives");
+        }
     }
-    fw_.screenLayer->SetScreen(&fw_.screen);
+    map.objectivesHeader = "";
+    for (int i = 0; i < 4; ++i) map.objectiveTitles[i] = map.objectiveTexts[i] = nullptr;
+}
+
+class CockpitRendered : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(Resolutions, CockpitRendered, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "High" : "Low"; });
+
+// The frame's checksum, or a failure naming it and where the frame went.
+void ExpectFrame(const testsupport::FrameScreen& screen, uint32_t golden, const char* name)
+{
+    const uint32_t sum = testsupport::FrameChecksum(screen.frame.data(), screen.width, screen.height, screen.width);
+    if (sum == golden) return;
+    testsupport::RenderedFrame frame{screen.width, screen.height, screen.frame};
+    ADD_FAILURE() << name << ": checksum " << testsupport::ChecksumText(sum) << ", frame in " << frame.Dump(name);
+}
+
+TEST_P(CockpitRendered, CockpitFlashAndClockPageMatchTheirFrames)
+{
+    const bool high = GetParam();
+    testsupport::FrameScreen screen(high ? 640 : 320, high ? 480 : 240);
+    PaletteSystem palette;
+    testsupport::CockpitScene scene(&screen, &palette, high);
+    scene.Show();
+    ExpectFrame(screen, testsupport::CockpitScene::kCockpitChecksum[high], high ? "cockpit_high" : "cockpit_low");
+    EXPECT_EQ(screen.frame[0], testsupport::CockpitScene::kBackground) << "a background under the whole bar";
+
+    // The flash changes the colours shown, not the frame.
+    const std::vector<uint8_t> before = screen.frame;
+    const uint8_t shown = scene.ShownColours()[10].r;
+    scene.Flash();
+    EXPECT_EQ(screen.frame, before);
+    EXPECT_EQ(scene.ShownColours()[10].r, std::min(255, shown + 3 * 24)) << "block 3";
+
+    scene.OpenClockPage();
+    ExpectFrame(screen, testsupport::CockpitScene::kClockPageChecksum[high], high ? "clock_high" : "clock_low");
+}
+
+// The page's items follow the view origin, which the screen's own origin
+// takes back: the screen shows the full view's frame.
+TEST(CockpitRenderedReduced, TheClockPageKeepsItsScreenPlaceInAReducedView)
+{
+    testsupport::FrameScreen screen(640, 480, -32, -24);
+    PaletteSystem palette;
+    testsupport::CockpitScene scene(&screen, &palette, true);
+    scene.ReduceView(-32, -24);
+    scene.Show();
+    scene.OpenClockPage();
+    ExpectFrame(screen, testsupport::CockpitScene::kClockPageChecksum[1], "clock_reduced");
 }
 
 TEST(StatusBarLayoutTest, ReadsFieldByFieldAndRefusesShortData)
