@@ -4,6 +4,7 @@
 // report without a template, and alternatives.
 #include "world/objects/devices/vauto_behavior.h"
 
+#include "support/behavior_soul.h"
 #include "support/fixture_world.h"
 #include "support/test_units.h"
 #include "support/world_tables_writer.h"
@@ -174,6 +175,27 @@ TEST_F(Zones, OfAlternativesOnlyTheDrawnOneStaysAndAZoneRemovedLetsGo)
     kept->Remove();
     Run(1);
     EXPECT_EQ(t->linkCount, 0);
+}
+
+TEST_F(Zones, AUnitAtTheCentreGetsItsSoulsNextBehaviourFromTheAIFactory)
+{
+    SetZoneBehaviorMaker(previous); // the AI soul's factory
+    LoadUnitResources(fixture);
+    MapRecord stand = UnitRecord(0, 0);
+    stand.Set(0x18, -1).Set(0xF4, 40).Set(0xE4, 3);
+    StoreMapTemplate(MAP_MI24, static_cast<int32_t>(stand.bytes.size()), stand.bytes.data());
+    Zone(ZoneRecord(0));
+    ObjectPars pars;
+    for (size_t i = 0; i < 40; ++i) pars.words[i] = TestUnitPars()[i];
+    MapRecord r = UnitRecord(228, 228);
+    r.Set(0x1C, 2);
+    auto* soul = new BehaviorSoul;
+    auto* unit = new TestAirUnit(fixture.objects.get(), r.bytes.data(), &pars, soul);
+    Run(6);
+    ASSERT_NE(soul->movement, nullptr);
+    EXPECT_EQ(soul->movement->Kind(), BK_NONE); // standing still, kind 3 of the template
+    EXPECT_EQ(MissionState(), 0x80u);
+    EXPECT_TRUE(Alive(unit));
 }
 
 TEST_F(Zones, ASoulTheFactoryAttachedIsReleasedWithTheZone)

@@ -2,6 +2,7 @@
 
 #include "engine/system/stack_queue.h"
 #include "world/ai/behavior.h"
+#include "world/ai/behavior_factories.h"
 #include "world/core/mission_world.h"
 #include "world/data/map_objects.h"
 #include "world/objects/collision_parts.h"
@@ -17,7 +18,7 @@ constexpr int32_t kParkedX = -100;
 
 ZoneBehaviorMaker& Maker()
 {
-    static ZoneBehaviorMaker maker = nullptr;
+    static ZoneBehaviorMaker maker = MakeMovementBehavior;
     return maker;
 }
 

@@ -22,8 +22,8 @@ enum ZoneState : int32_t {
     ZONE_CENTRE = 3,
 };
 
-// What makes the zone's behaviour from a template record (the AI soul's
-// movement-behaviour factory); tests install their own. Returns the
+// What makes the zone's behaviour from a template record: the AI soul's
+// MakeMovementBehavior unless a test installs its own. Returns the
 // previous one.
 using ZoneBehaviorMaker = BehaviorA* (*)(uint8_t* record);
 ZoneBehaviorMaker SetZoneBehaviorMaker(ZoneBehaviorMaker maker);
