@@ -77,6 +77,10 @@ constexpr int32_t kSoakBehaviorObjects = 24;
 int32_t SoakBehaviorUnitsEntered();
 int32_t SoakBehaviorAttacks();
 int32_t SoakBehaviorLockSteps();
+// Opens the pictures the soak's painters show (units, flashes, wares,
+// bonuses, teleports, mines) with the run-time picture manager, once per
+// mission.
+void OpenSoakPictures(FixtureWorld& fixture);
 // Adds movers until the world holds count of them.
 void TopUpSoakMovers(FixtureWorld& fixture, int32_t count);
 
