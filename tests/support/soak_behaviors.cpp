@@ -34,6 +34,7 @@ struct BehaviorSoakState {
     ObjectLink player;
     Painter* hud = nullptr;
     int32_t guidedWeapon = 0;
+    int32_t gun = 0;
     int32_t entered = 0;
     int32_t attacks = 0; // started by the units that left
     int32_t locks = 0;   // steps the player's eyes held a lock
@@ -119,6 +120,7 @@ void Enter(FixtureWorld& fixture, int32_t slot)
     r.Set(MR_FLAGS, UF_ALTITUDE_CONTROLS).Set(MR_ALTITUDE, 6 + SyncRandom(0, 10 + salt));
     r.Set(MR_SIDE_BITS, static_cast<int32_t>(side)).Set(MR_HOSTILE_MASK, static_cast<int32_t>(side ^ 5));
     r.Set(MR_PART_FLAGS, kSeeAndBeSeen).Set(MR_LOCK_CLASS, 1).Set(MR_SOUL_PARAMETERS + 4, 150 + SyncRandom(0, 250 + salt));
+    r.Set(MR_OWP_BLOCK + 0x04, s.gun);
     auto* unit = new TestAirUnit(fixture.objects.get(), r.bytes.data(), &s.pars, soul);
     soul->Attach(unit);
     s.units[slot].Set(unit);
@@ -134,7 +136,7 @@ void EnterPlayer(FixtureWorld& fixture)
     MapRecord r = UnitRecord(kCentreX - 60, kCentreY, 0);
     r.Set(MR_FLAGS, UF_ALTITUDE_CONTROLS).Set(MR_ALTITUDE, 10).Set(MR_SIDE_BITS, 1).Set(MR_HOSTILE_MASK, 4);
     r.Set(MR_PART_FLAGS, kSeeAndBeSeen).Set(MR_OWP_BLOCK + 0x34, 2);
-    r.Set(MR_OWP_BLOCK + 0x38, s.guidedWeapon).Set(MR_OWP_BLOCK + 0x3C, 0);
+    r.Set(MR_OWP_BLOCK + 0x38, s.guidedWeapon).Set(MR_OWP_BLOCK + 0x3C, 0).Set(MR_OWP_BLOCK + 0x04, s.gun);
     auto* unit = new TestAirUnit(fixture.objects.get(), r.bytes.data(), &s.pars, soul);
     soul->Attach(unit);
     s.player.Set(unit);
@@ -209,6 +211,18 @@ SoakContributor BehaviorContributor()
                 s.guidedWeapon = static_cast<int32_t>(t.rocketWeapons.size());
                 t.rocketWeapons.push_back(guided);
                 t.rocketFx.resize(t.rocketWeapons.size() * kSoundsPerWeapon);
+                // A slow gun without tracers: its bullets end in bursts that wear the units down.
+                WeaponPars gun;
+                gun.speed = 0x30000;
+                gun.acceleration = 0x30000;
+                gun.flightTime = 14;
+                gun.reload = 24;
+                gun.hitWidth = gun.hitLength = 6;
+                gun.blastWidth = gun.blastHeight = 14;
+                gun.kind = 1;
+                s.gun = static_cast<int32_t>(t.guns.size());
+                t.guns.push_back(gun);
+                t.gunFx.resize(t.guns.size() * kSoundsPerWeapon);
                 for (int32_t i = 0; i < kSlots; ++i) Enter(fixture, i);
                 EnterPlayer(fixture);
                 if (fixture.view) s.hud = new SoakHudPainter(fixture.view.get());
