@@ -421,7 +421,7 @@ void VBaseObject::Step()
             if (flags & UF_ALTITUDE_CONTROLS) ApplyAltitudeControls(word, &altitudeBody, &parameters);
         }
     }
-    // The triggers of the guns and rockets go here with the weapons.
+    if (soul && controls) PullTriggers(ControlWord());
     if ((FrameCounter() & 3) == 0 && engineState <= 0) StartEngineSound();
     PostStep();
     if (flags & UF_CONTACT_COLLECTOR) UpdateContacts();
@@ -656,9 +656,10 @@ intptr_t VBaseObject::HandleMessage(int32_t code, intptr_t argument)
         if (controls) controls->controlWord = words;
         return 1;
     case OM_TO_SOUL:
+        // A soul that refuses the behaviour leaves it with the sender, which
+        // deletes it on 0.
         if (!soul) return 0;
-        soul->HandleMessage(SM_SET_BEHAVIOR, argument);
-        return 1;
+        return soul->HandleMessage(SM_SET_BEHAVIOR, argument) != 0 ? 1 : 0;
     case OM_CHEAT:
         Cheat(static_cast<int32_t>(argument));
         return 1;
