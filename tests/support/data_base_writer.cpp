@@ -1,5 +1,7 @@
 #include "support/data_base_writer.h"
 
+#include "support/sprite_res_writer.h"
+
 namespace fixture {
 namespace {
 
@@ -61,6 +63,25 @@ std::vector<uint8_t> DataBaseEntryWriter::Bytes(int count) const
     std::vector<uint8_t> b{static_cast<uint8_t>(count < 0 ? fields_ : count)};
     b.insert(b.end(), body_.begin(), body_.end());
     return b;
+}
+
+void AddFixtureDataBases(vorn::test::ArchiveWriter& archive, const std::string& language)
+{
+    vorn::test::SpriteResDesc flic;
+    flic.frames = {vorn::test::MakePatternFrame(8, 6, 1), vorn::test::MakePatternFrame(8, 6, 2),
+                   vorn::test::MakePatternFrame(8, 6, 3)};
+    archive.Add("DB.Flic", vorn::test::BuildSpriteResource(flic));
+    for (const char* base : {"WeaponDB", "FieldopDB"}) {
+        const std::string name = base;
+        archive.Add(name + "_MainData." + language, BuildDataBaseMain(2, 0, 1, {name + " one", name + " two"}));
+        for (int e = 0; e < 2; ++e)
+            archive.Add(name + "_Entry" + std::to_string(e) + "." + language,
+                        DataBaseEntryWriter()
+                            .Text(320, 60, 400, 100, 0, 1, name + " entry " + std::to_string(e))
+                            .Header(160, 240, "DB.Flic")
+                            .Flic(480, 240, e + 1, "DB.Flic")
+                            .Bytes());
+    }
 }
 
 } // namespace fixture

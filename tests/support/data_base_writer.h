@@ -3,6 +3,8 @@
 // animation fields.
 #pragma once
 
+#include "support/archive_writer.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,5 +28,10 @@ private:
     int fields_ = 0;
     std::vector<uint8_t> body_;
 };
+
+// The fixture installation's db.rta: "WeaponDB" and "FieldopDB" with two
+// entries each (a text, a picture and a three-frame animation "DB.Flic",
+// 8 x 6, colours 1 to 3 patterned), in hub fonts 0 and 1.
+void AddFixtureDataBases(vorn::test::ArchiveWriter& archive, const std::string& language);
 
 } // namespace fixture

@@ -4,6 +4,7 @@
 #include "game/pilot_file.h"
 #include "support/archive_writer.h"
 #include "support/campaign_writer.h"
+#include "support/data_base_writer.h"
 #include "support/font_writer.h"
 #include "support/hub_resources_writer.h"
 #include "support/show_resources.h"
@@ -88,7 +89,9 @@ void WriteFixtureArchive(const std::filesystem::path& file, const std::string& o
             AddHubResources(archive, hub);
         }
         AddHubRooms(archive, false);
+        AddFilmLibraryResources(archive, FixtureTexts()[69]);
     }
+    if (file.filename() == "db.rta") AddFixtureDataBases(archive, FixtureTexts()[69]);
     // Outside eom.rta: the briefing room runs while the hub's archive is closed.
     if (file.filename() == "briefing.rta") archive.Add("Briefing_BackPicture", HubRoomBackground(5));
     std::filesystem::create_directories(file.parent_path());

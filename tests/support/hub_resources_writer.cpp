@@ -114,6 +114,13 @@ void AddHubRooms(vorn::test::ArchiveWriter& archive, bool withBriefing)
             }
 }
 
+void AddFilmLibraryResources(vorn::test::ArchiveWriter& archive, const std::string& language)
+{
+    archive.Add("EOM_FL_ArrowUp", vorn::test::BuildSpriteResource({2, 0, {Solid(20, 10, 180)}}));
+    archive.Add("EOM_FL_ArrowDown", vorn::test::BuildSpriteResource({2, 0, {Solid(20, 10, 181)}}));
+    archive.Add("EOM_FL_Help." + language, vorn::test::BuildSpriteResource({2, 0, {Solid(300, 12, 182)}}));
+}
+
 void AddExitResources(vorn::test::ArchiveWriter& archive)
 {
     archive.AddText("ASCII_ExitLogo", "Thank you for playing.\n");

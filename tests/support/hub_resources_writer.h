@@ -79,6 +79,11 @@ void AddHubResources(vorn::test::ArchiveWriter& archive, const HubResourceDesc& 
 void AddHubRooms(vorn::test::ArchiveWriter& archive, bool withBriefing);
 std::vector<uint8_t> HubRoomBackground(int room);
 
+// The film library's pictures in eom.rta: "EOM_FL_ArrowUp" and
+// "EOM_FL_ArrowDown" (20 x 10, colours 180 and 181) and the help line
+// "EOM_FL_Help.<language>" (300 x 12, colour 182).
+void AddFilmLibraryResources(vorn::test::ArchiveWriter& archive, const std::string& language);
+
 // What the game shows at its end: "ASCII_ExitLogo" (a line of text) and the
 // eight exit pictures "EXIT.ExitPicture.<n>" (640 x 480, colour 230 + n)
 // with their ".Pal".
