@@ -7,6 +7,7 @@
 #include "world/data/world_resource.h"
 #include "world/objects/devices/vbonus.h"
 #include "world/objects/devices/vnest.h"
+#include "world/objects/units/vware_stuff.h"
 #include "world/objects/vvorn.h"
 
 #include <array>
@@ -23,6 +24,8 @@ constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> DefaultBuilders()
     b[MAP_BONUS] = BuildBonus;
     b[MAP_SPAWNER] = BuildNest;
     b[MAP_HERO] = BuildVVorn;
+    b[MAP_BOXES] = BuildBoxes;
+    b[MAP_BARRELS] = BuildBarrels;
     return b;
 }
 constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> kDefaultBuilders = DefaultBuilders();
