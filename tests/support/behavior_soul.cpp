@@ -82,6 +82,8 @@ intptr_t BehaviorSoul::HandleMessage(int32_t code, intptr_t argument)
     case SM_GET_TARGET:
         if (attack) return attack->HandleMessage(BM_GET_TARGET, 0);
         return eyes ? eyes->HandleMessage(BM_GET_TARGET, 0) : 0;
+    case SM_NOTIFY:
+        return takeHits ? 1 : 0;
     case SM_SET_BEHAVIOR:
         delete movement;
         movement = reinterpret_cast<BehaviorA*>(argument);

@@ -34,6 +34,7 @@ public:
     int32_t controlWord = 0;
     uint32_t flags = 0; // SM_FLAGS
     bool answerCommands = true;
+    bool takeHits = true; // SM_NOTIFY
     BehaviorA* eyes = nullptr;
     BehaviorA* movement = nullptr;
     BehaviorS* storedMovement = nullptr;

@@ -73,6 +73,10 @@ int32_t SoakWareRows();
 // Units that entered the duels so far in the current mission, and kills credited in them.
 int32_t SoakDuelsBegun();
 int32_t SoakDuelKills();
+// Opens the pictures the soak's painters show (units, flashes, wares,
+// bonuses, teleports, mines) with the run-time picture manager, once per
+// mission.
+void OpenSoakPictures(FixtureWorld& fixture);
 // Adds movers until the world holds count of them.
 void TopUpSoakMovers(FixtureWorld& fixture, int32_t count);
 

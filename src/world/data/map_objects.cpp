@@ -7,6 +7,7 @@
 #include "world/data/world_resource.h"
 #include "world/objects/devices/vbonus.h"
 #include "world/objects/devices/vnest.h"
+#include "world/objects/devices/vspot.h"
 #include "world/objects/units/vware_stuff.h"
 #include "world/objects/vvorn.h"
 
@@ -21,6 +22,7 @@ constexpr uint32_t kStoreGrowth = 0x2000;
 constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> DefaultBuilders()
 {
     std::array<MapObjectBuilder, MAP_KIND_COUNT> b{};
+    b[MAP_SPOT] = BuildSpot;
     b[MAP_BONUS] = BuildBonus;
     b[MAP_SPAWNER] = BuildNest;
     b[MAP_HERO] = BuildVVorn;

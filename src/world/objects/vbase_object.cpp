@@ -424,7 +424,7 @@ void VBaseObject::Step()
             if (flags & UF_ALTITUDE_CONTROLS) ApplyAltitudeControls(word, &altitudeBody, &parameters);
         }
     }
-    // The triggers of the guns and rockets go here with the weapons.
+    if (soul && controls) PullTriggers(ControlWord());
     if ((FrameCounter() & 3) == 0 && engineState <= 0) StartEngineSound();
     PostStep();
     if (flags & UF_CONTACT_COLLECTOR) UpdateContacts();

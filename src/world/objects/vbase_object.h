@@ -101,8 +101,10 @@ public:
     void OnRemove() override;
     intptr_t HandleMessage(int32_t code, intptr_t argument) override;
 
-    virtual int32_t FireRocket(int32_t slot) { (void)slot; return 0; }
-    virtual int32_t FireGun(int32_t slot) { (void)slot; return 0; }
+    // Weapons (vbase_weapons.cpp): 1 when a shot was fired. A slot outside 0
+    // to 3 fires nothing; a negative gun slot stops a firing gun.
+    virtual int32_t FireRocket(int32_t slot);
+    virtual int32_t FireGun(int32_t slot);
     virtual void OnGunFired(int32_t weaponId) { (void)weaponId; }
     virtual void OnGunStopped(int32_t weaponId) { (void)weaponId; }
     virtual void Die(int32_t quiet);
@@ -167,12 +169,18 @@ public:
     int32_t score = 0;
     int32_t gunSound = -1;
     int32_t gunFiring = -1;
+    int32_t gunFiringWeapon = 0; // the gun that started the firing state
 
 protected:
     void StartEngineSound();
     void RemoveEngineSound();
 
 private:
+    // Weapons (vbase_weapons.cpp): the rocket trigger, the gun release and
+    // the gun trigger of one step; the end of a looping gun's sound.
+    void PullTriggers(int32_t word);
+    void EndGunFiring(bool atOnce);
+
     void CreateParts();
     void RemoveParts();
     void Rescan();

@@ -33,6 +33,8 @@ struct UnitSpec {
     uint32_t side = 1;
     uint32_t hostile = 0;
     uint32_t lockClass = 0;
+    uint32_t partFlags = 0; // 0: the record's default
+    int32_t rocketWeapons[2] = {0, 0}; // weapon ids of rocket slots 0 and 1
 };
 
 class BehaviorWorld : public ::testing::Test {
@@ -50,7 +52,8 @@ protected:
         MapRecord r = UnitRecord(s.x, s.y, s.heading);
         r.Set(MR_FLAGS, static_cast<int32_t>(s.flags)).Set(MR_ALTITUDE, s.altitude);
         r.Set(MR_SIDE_BITS, static_cast<int32_t>(s.side)).Set(MR_HOSTILE_MASK, static_cast<int32_t>(s.hostile));
-        r.Set(MR_LOCK_CLASS, static_cast<int32_t>(s.lockClass));
+        r.Set(MR_LOCK_CLASS, static_cast<int32_t>(s.lockClass)).Set(MR_PART_FLAGS, static_cast<int32_t>(s.partFlags));
+        r.Set(MR_OWP_BLOCK + 0x34, 2).Set(MR_OWP_BLOCK + 0x38, s.rocketWeapons[0]).Set(MR_OWP_BLOCK + 0x3C, s.rocketWeapons[1]);
         auto* unit = new U(fixture.objects.get(), r.bytes.data(), &pars, soul);
         if (soul) soul->Attach(unit);
         return unit;
