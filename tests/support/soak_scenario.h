@@ -66,6 +66,12 @@ SoakContributor UnitContributor();
 // Units that entered the duels so far in the current mission, and kills credited in them.
 int32_t SoakDuelsBegun();
 int32_t SoakDuelKills();
+// Units firing every kind of gun and rocket at each other, at most
+// kSoakMunitionObjects of them and their munitions and bursts at once.
+SoakContributor MunitionsContributor();
+constexpr int32_t kSoakMunitionObjects = 48;
+// Gunners that entered so far in the current mission.
+int32_t SoakGunnersEntered();
 // Adds movers until the world holds count of them.
 void TopUpSoakMovers(FixtureWorld& fixture, int32_t count);
 
