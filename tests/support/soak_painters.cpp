@@ -20,6 +20,7 @@
 #include "world/painters/vbirth.h"
 
 #include <memory>
+#include <string>
 
 namespace worldtest {
 namespace {
@@ -33,6 +34,8 @@ std::vector<uint8_t> SoakPicture(uint32_t w, uint32_t h, int frames)
     for (int f = 0; f < frames; ++f) desc.frames.push_back(vorn::test::MakeRuntimeFrame(w, h, f * 29 + 3));
     return vorn::test::BuildRuntimePictureResource(desc);
 }
+
+} // namespace
 
 void OpenSoakPictures(FixtureWorld& fixture)
 {
@@ -56,10 +59,19 @@ void OpenSoakPictures(FixtureWorld& fixture)
                                .Add("TeleportImage", SoakPicture(12, 12, 4))
                                .Add("BonusSprite32", SoakPicture(8, 8, 2))
                                .Add("BonusSprite256", SoakPicture(8, 8, 3))
+                               .Add("Mine", SoakPicture(8, 8, 4))
+                               .Add("Mine.Blow", SoakPicture(12, 12, 3))
                                .Add("Soak.Guns", vorn::test::BuildGunDescription(
                                                      {{"RTP.SoakFlash", 2, 2}, {"RTP.SoakFlash", 1, 3}}, 1, table)),
                            "soak_painters.rta");
+    // The other bonus pictures.
+    vorn::test::ArchiveWriter bonuses;
+    for (int kind : {0, 1, 2, 3, 4, 33, 48, 49, 50, 51})
+        bonuses.Add("BonusSprite" + std::to_string(kind), SoakPicture(8, 8, 2));
+    fixture.resources.Open(bonuses, "soak_bonuses.rta");
 }
+
+namespace {
 
 class PaintedUnit : public ProbeObject {
 public:

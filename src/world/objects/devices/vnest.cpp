@@ -1,6 +1,7 @@
 #include "world/objects/devices/vnest.h"
 
 #include "world/core/mission_world.h"
+#include "world/core/object_messages.h"
 #include "world/core/world_services.h"
 #include "world/data/game_tables.h"
 #include "world/data/map_objects.h"
@@ -19,15 +20,22 @@ constexpr int32_t kFinished = 0x10000;
     BrokenResource(line, std::string(GetMissionMapName(CurrentMission().missionId)) + ".MapObjects");
 }
 
+// The table lies in the record's 16384 bytes; checked before the nest joins
+// its system.
+VOS_System* CheckedTable(VOS_System* system, const uint8_t* record)
+{
+    const int32_t n = RecordWord(record, kNestCount);
+    if (n < 0 || n > kMaxNestEntries) BrokenMapObjects(__LINE__);
+    return system;
+}
+
 } // namespace
 
-VNest::VNest(VOS_System* system, const uint8_t* record) : VOSObject(system)
+VNest::VNest(VOS_System* system, const uint8_t* record) : VOSObject(CheckedTable(system, record))
 {
     requiredState = static_cast<uint32_t>(RecordWord(record, kNestRequiredState));
     flags = static_cast<uint32_t>(RecordWord(record, kNestFlags));
     n = RecordWord(record, kNestCount);
-    // The table lies in the record's 16384 bytes.
-    if (n < 0 || n > kMaxNestEntries) BrokenMapObjects(__LINE__);
     entries.resize(static_cast<size_t>(n));
     used.assign(static_cast<size_t>(n), 0);
     for (int32_t i = 0; i < n; ++i) {
@@ -79,7 +87,13 @@ void VNest::Step()
     Choose((flags & NEST_RANDOM) ? SyncRandom(1, n) : current + 1);
 }
 
-void VNest::OnRemove() {}
+void VNest::OnRemove() { keptSoul_.Release(); }
+
+intptr_t VNest::HandleMessage(int32_t code, intptr_t argument)
+{
+    if (code == OM_SET_SOUL) keptSoul_.Take(argument);
+    return 0;
+}
 
 VOSObject* BuildNest(VOS_System* system, uint8_t* record, const ObjectPars*, Soul*)
 {
