@@ -80,6 +80,8 @@ TEST(Soak, GunnersFireEveryKindOfMunitionAndFallToThem)
     EXPECT_EQ(kinds, (std::set<std::string>{"bullet", "fireball", "grenade", "rocket", "homing rocket", "chain"}));
     EXPECT_GT(tracers, 0);
     EXPECT_GE(SoakGunnersEntered(), 6) << "gunners fall and others take their place";
+}
+
 TEST(Soak, BehavioursFlySeeAttackAndLock)
 {
     FixtureWorld fixture;
