@@ -22,6 +22,7 @@ const std::vector<SoakContributor>& SoakContributors()
         UnitContributor(),
         MunitionsContributor(),
         BehaviorContributor(),
+        WareContributor(),
     };
     return list;
 }
