@@ -95,7 +95,7 @@ VMine::~VMine()
 
 void VMine::OnInsert()
 {
-    LoadUnitSoundList(reinterpret_cast<const char*>(HandleMessage(OM_GET_NAME, 0)), soundEffects);
+    LoadUnitSoundEffects(reinterpret_cast<const char*>(HandleMessage(OM_GET_NAME, 0)), soundEffects);
     MissionWorld& m = CurrentMission();
     proximity = MakeSensor(parameters.At(0x50), parameters.At(0x54));
     contact = MakeSensor(parameters.At(0x48), parameters.At(0x4C));
