@@ -36,7 +36,7 @@ MissionRig::MissionRig(const RigOptions& options)
     }
 
     fixture::FixtureMissionSpec spec;
-    spec.map = "M01";
+    spec.map = options.map;
     spec.language = fixture::FixtureTexts()[69];
     spec.players = options.players;
     spec.objectivesMask = options.objectivesMask;

@@ -46,6 +46,7 @@ struct RigOptions {
     int32_t resolution = 1;
     int32_t players = 1;
     uint32_t objectivesMask = 0x7;
+    std::string map = "M01"; // "DL01" for the default mission
     // The carrier to the other machines (not owned); none: local mode.
     platform::PacketCarrier* carrier = nullptr;
     int localPlayer = 0;
