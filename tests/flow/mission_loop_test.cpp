@@ -15,7 +15,7 @@
 namespace missiontest {
 namespace {
 
-bool UnderWay() { return MissionRunning() && GetMissionFlow().exchangeFrame > 2; }
+bool UnderWay() { return MissionUnderWayNow(); }
 CockpitStatusBar* Bar() { return dynamic_cast<CockpitStatusBar*>(CurrentMission().statusBar); }
 
 int Played(const fixtures::RecordingSoundSystem& sound, const std::string& name)
