@@ -22,6 +22,7 @@ const std::vector<SoakContributor>& SoakContributors()
         UnitContributor(),
         BehaviorContributor(),
         WareContributor(),
+        ChopperContributor(),
     };
     return list;
 }
