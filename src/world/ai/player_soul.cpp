@@ -6,6 +6,7 @@
 #include "engine/vos/vos_system.h"
 #include "world/ai/behavior.h"
 #include "world/ai/behavior_factories.h"
+#include "world/ai/eyes_behaviors.h"
 #include "world/core/mission_world.h"
 #include "world/core/object_messages.h"
 #include "world/core/phys_body.h"
@@ -29,9 +30,9 @@ constexpr int32_t kLootRadius = 32;
 constexpr int32_t kRocketBonusBase = 48;
 constexpr int32_t kRandomBonusBase = 32;
 
-// The player's eyes: they keep the target lock and fill the cockpit's target
-// and radar words.
-BehaviorA* NewPlayerEyes() { return nullptr; }
+// The player's eyes: they keep the target lock, take the target commands
+// and fill the cockpit's target and radar words.
+BehaviorA* NewPlayerEyes() { return new BEyesBehaviorA; }
 
 intptr_t Arg(void* p) { return reinterpret_cast<intptr_t>(p); }
 
@@ -43,11 +44,13 @@ PlayerSoul::PlayerSoul(const SoulControls* source)
     controls.name[kSoulNameSize - 1] = 0;
     phase = FLYING;
     playerWord = controls.controlWord;
-    eyes = NewPlayerEyes();
     pending = 0;
     installed = nullptr;
     pendingBehavior = nullptr;
     Spawn();
+    // Made once the craft stands, so that a spawn that stops the game
+    // leaves nothing behind.
+    eyes = NewPlayerEyes();
 }
 
 PlayerSoul::~PlayerSoul() { DeleteBehaviors(); }
