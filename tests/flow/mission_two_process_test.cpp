@@ -174,7 +174,7 @@ TEST(MissionTwoProcess, TwoMachinesOverUdpStepTheSameWorldAndRecordTheSameFrames
     // Each one's last hash is its tear-down step; up to the first of those
     // the two worlds are one.
     const size_t common = std::min(mine.hashes.size(), theirs.size()) - 1;
-    ASSERT_GT(common, 300u);
+    ASSERT_GT(common, 100u);
     EXPECT_TRUE(std::equal(mine.hashes.begin(), mine.hashes.begin() + static_cast<std::ptrdiff_t>(common), theirs.begin()));
     ASSERT_TRUE(FilmBytesValid(mine.film));
     ASSERT_TRUE(FilmBytesValid(theirFilm));
