@@ -1,7 +1,7 @@
 // Whole missions on the fixture installation: a hub mission flown with
 // scripted keys is recorded as a film, and the film replays it with the same
 // world hash after every step, however the frames are paced.
-#include "flow/mission_rig.h"
+#include "support/mission_rig.h"
 
 #include "flow/frame_tick.h"
 #include "engine/services.h"

@@ -1,4 +1,4 @@
-#include "flow/mission_rig.h"
+#include "support/mission_rig.h"
 
 #include "flow/frame_tick.h"
 #include "engine/vss/map_pattern.h"
