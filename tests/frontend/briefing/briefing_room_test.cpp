@@ -359,11 +359,11 @@ TEST_F(BriefingRoomTest, WithSeveralPlayersTheSetUpGetsTheChoiceAndAFailureRetur
     RestoreExchangePlayers();
 }
 
-constexpr uint32_t kBriefingMenuFrame = 0xf308cfcc;
+constexpr uint32_t kBriefingMenuFrame = fixture::BriefingScene::kMenuFrameChecksum;
 
 TEST_F(BriefingRoomTest, TheRenderedMenuWithItsDayBarMatchesItsFrame)
 {
-    Win(2, {kA1, kA2});
+    fixture::BriefingScene::PrepareMenu();
     uint32_t sum = 0;
     react_.OnMenu([] {}).When([] { return !BriefingFadeInPending(); },
                               [&] {
