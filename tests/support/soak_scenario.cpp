@@ -21,6 +21,7 @@ const std::vector<SoakContributor>& SoakContributors()
         PainterContributor(),
         UnitContributor(),
         BehaviorContributor(),
+        WareContributor(),
     };
     return list;
 }

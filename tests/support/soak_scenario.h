@@ -63,6 +63,13 @@ constexpr int32_t kSoakPainterObjects = 24;
 // Pairs of armed water units fighting each other through bursts until one
 // dies; the survivor then meets a newcomer.
 SoakContributor UnitContributor();
+// Rows of barrels and boxes shot at until they burst, counting to a
+// mission bit; a new row when one is gone.
+SoakContributor WareContributor();
+// At most this many objects of theirs at once: the stacks and their bursts.
+constexpr int32_t kSoakWareObjects = 8;
+// Rows of stacks built so far in the current mission.
+int32_t SoakWareRows();
 // Units that entered the duels so far in the current mission, and kills credited in them.
 int32_t SoakDuelsBegun();
 int32_t SoakDuelKills();

@@ -409,6 +409,22 @@ TEST_F(FilmLibraryTest, ARenamedFilmIsStillTheOneChosenAndATakenNameAsksAgain)
     EXPECT_EQ(dir_.ReadFile("FILMS/B.d"), before);
 }
 
+TEST_F(FilmLibraryTest, AChosenFilmWhoseFileVanishedAfterAChangeGoesBack)
+{
+    Film("A.d", "A FILM");
+    Film("B.d", "B FILM");
+    drive_.Wait(kSettle).Press(kR);
+    Type("x");
+    drive_.Press(kEnter).Press(kEnter).Wait(3).Call([&] {
+        EXPECT_TRUE(Lib().changed);
+        fs::remove(dir_.Join("FILMS/A.d"));
+    });
+    drive_.Press(kEnter);
+    EXPECT_EQ(Run(), kFilmLibraryBack);
+    EXPECT_TRUE(RoomFadeInPending());
+    EXPECT_EQ(::Films().count, 1);
+}
+
 TEST_F(FilmLibraryTest, AFileNameStartingWithADotIsNotShown)
 {
     LastMission(); // listed as ".\r\lastmiss.d"
