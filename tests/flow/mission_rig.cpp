@@ -28,8 +28,12 @@ MissionRig::MissionRig(const RigOptions& options)
     previousView_ = InstallViewServices(&viewServices_);
     previousWorld_ = InstallWorldServices(&InstallGameWorldServices());
     previousExchange_ = SetCurrentFrameExchange(&exchange_);
-    StartFrameExchange(ExchangeSetup{});
-    if (options.players > 1) SetExchangePlayers(options.players, 0);
+    if (options.carrier) {
+        StartFrameExchange(ExchangeSetup{options.carrier, options.players, options.localPlayer, 0});
+    } else {
+        StartFrameExchange(ExchangeSetup{});
+        if (options.players > 1) SetExchangePlayers(options.players, 0);
+    }
 
     fixture::FixtureMissionSpec spec;
     spec.map = "M01";
@@ -52,7 +56,8 @@ MissionRig::~MissionRig()
     SetMissionStepHook(previousStep_);
     SetMissionFrameHook(previousFrame_);
     CloseFilm(nullptr, nullptr);
-    FreeKeptMapData(kept);
+    if (runBroken_) (void)keptRecord_.release(); // its sprites went with the run's world
+    else FreeKeptMapData(kept);
     if (archive_ >= 0) CloseArchive(scene_.fs(), archive_);
     StopFrameExchange();
     SetCurrentFrameExchange(previousExchange_);
@@ -84,7 +89,14 @@ void MissionRig::OnFrame()
     if (g_rig) ++g_rig->drawnFrames;
 }
 
-void MissionRig::Run() { MissionRun(&params, &result, &kept); }
+void MissionRig::Run()
+{
+    // A run cut short by a failed test leaves the kept picture in a sprite
+    // system that is gone.
+    runBroken_ = true;
+    MissionRun(&params, &result, &kept);
+    runBroken_ = false;
+}
 
 void MissionRig::RecordMission(int32_t missionId)
 {

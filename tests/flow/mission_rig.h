@@ -40,15 +40,21 @@ namespace missiontest {
 inline constexpr int32_t kHarbour = 0x00000;
 inline constexpr int kEsc = 0x01, kE = 0x12, kR = 0x13, kS = 0x1F, kP = 0x19, kTab = 0x0F, kF1 = 0x3B, kF10 = 0x44,
                      kF11 = 0x57, kEquals = 0x0D, kMinus = 0x0C, kGrave = 0x29, kUp = 0x48, kRight = 0x4D,
-                     kDigit3 = 0x04, kDigit5 = 0x06;
+                     kDigit3 = 0x04, kDigit5 = 0x06, kO = 0x18;
 
 struct RigOptions {
     int32_t resolution = 1;
     int32_t players = 1;
     uint32_t objectivesMask = 0x7;
+    // The carrier to the other machines (not owned); none: local mode.
+    platform::PacketCarrier* carrier = nullptr;
+    int localPlayer = 0;
 };
 
 class MissionRig {
+    // Made before the reference to it below.
+    std::unique_ptr<KeptMapData> keptRecord_ = std::make_unique<KeptMapData>();
+
 public:
     explicit MissionRig(const RigOptions& options = {});
     ~MissionRig();
@@ -71,7 +77,7 @@ public:
 
     MissionParams params;
     MissionResult result;
-    KeptMapData kept;
+    KeptMapData& kept = *keptRecord_;
     std::vector<uint64_t> hashes;
     int32_t drawnFrames = 0;
 
@@ -93,6 +99,7 @@ private:
     FrameExchange* previousExchange_ = nullptr;
     fixture::MissionPilots pilots_;
     int32_t archive_ = -1;
+    bool runBroken_ = false;
     MissionRunHook previousStep_ = nullptr;
     MissionRunHook previousFrame_ = nullptr;
 };

@@ -73,6 +73,12 @@ int32_t SoakWareRows();
 // Units that entered the duels so far in the current mission, and kills credited in them.
 int32_t SoakDuelsBegun();
 int32_t SoakDuelKills();
+// Units firing every kind of gun and rocket at each other, at most
+// kSoakMunitionObjects of them and their munitions and bursts at once.
+SoakContributor MunitionsContributor();
+constexpr int32_t kSoakMunitionObjects = 48;
+// Gunners that entered so far in the current mission.
+int32_t SoakGunnersEntered();
 // Armed air units flying paths, diving or standing, seeing each other
 // through their eyes and attacking what they see, and one unit with the
 // player's eyes whose lock is cycled and whose cockpit words are filled on

@@ -7,6 +7,7 @@
 #include "world/data/world_resource.h"
 #include "world/objects/devices/vauto_behavior.h"
 #include "world/objects/devices/vbonus.h"
+#include "world/objects/devices/vmine.h"
 #include "world/objects/devices/vnest.h"
 #include "world/objects/devices/vspot.h"
 #include "world/objects/devices/vteleport.h"
@@ -24,6 +25,7 @@ constexpr uint32_t kStoreGrowth = 0x2000;
 constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> DefaultBuilders()
 {
     std::array<MapObjectBuilder, MAP_KIND_COUNT> b{};
+    b[MAP_MINE] = BuildMine;
     b[MAP_SPOT] = BuildSpot;
     b[MAP_BONUS] = BuildBonus;
     b[MAP_TELEPORT] = BuildTeleport;
