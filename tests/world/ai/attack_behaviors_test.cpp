@@ -294,6 +294,21 @@ TEST_F(Attacks, TheTurretRisesTurnsFiresAndSinks)
     EXPECT_EQ(soul.controlWord, 0);
 }
 
+TEST_F(Attacks, APauseDrawnAsZeroNeverEnds)
+{
+    BareUnit bare;
+    bare.pars = pars;
+    bare.pars.At(0x7C) = bare.pars.At(0x80) = 0;
+    BehaviorSoul soul;
+    Place(target, 80, 0);
+    Target1BehaviorA attack(target, pars.At(0x58), 1000);
+    attack.approach = 0;
+    attack.manoeuvre = 0;
+    for (int i = 0; i < 200; ++i) attack.Act(&bare.block, &soul, nullptr);
+    EXPECT_EQ(attack.manoeuvre, 4) << "the counter passed 0 before it was tested";
+    EXPECT_EQ(attack.counter, -199);
+}
+
 TEST_F(Attacks, StoredFormsKeepTheirOwnLinks)
 {
     fixture.Step();

@@ -371,6 +371,58 @@ TEST(PathTables, TurnRatesOfATurnOnTheSpot)
     }
 }
 
+TEST(PathTables, WaitsAndAltitudeChangesStartAndEnd)
+{
+    ScopedMissionWorld mission;
+    struct Case {
+        int32_t code, p;
+        int32_t state, counter;
+    } cases[] = {
+        {WA_WAIT, 3, PathBehaviorA::WAIT, 3},
+        {WA_WAIT_MISSION, 6, PathBehaviorA::WAIT_MISSION, 6},
+        {WA_STOP, 1, PathBehaviorA::WAIT, 0x10000000},
+        {WA_ALTITUDE, 0x18001, PathBehaviorA::ALTITUDE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        WaypointRec r = Leg(0x10000);
+        r.actionParameter = c.p;
+        r.actionCode = c.code;
+        r.actionTarget = 12; // the altitude to reach
+        FlyingPath f(0, 0, 0, r);
+        f.soul.controlWord = CB_UP | CB_DOWN | CB_FORWARD | CB_GUN;
+        f.bare.altitude.x = IntToFixed(10);
+        f.Act();
+        EXPECT_EQ(f.path->state, c.state);
+        EXPECT_EQ(f.path->counter, c.counter);
+        EXPECT_EQ(f.word, CB_GUN) << "motion bits cleared, others kept";
+        if (c.code == WA_ALTITUDE) {
+            EXPECT_EQ(f.bare.pars.At(0x2C), 0xC000);
+            EXPECT_EQ(f.bare.pars.At(0x30), 0x18001);
+            f.Act();
+            EXPECT_EQ(f.word & (CB_UP | CB_DOWN), CB_UP);
+            f.bare.altitude.x = IntToFixed(12);
+            f.Act();
+            EXPECT_EQ(f.path->state, PathBehaviorA::FLY) << "reached: the next point";
+        }
+        if (c.code == WA_WAIT) {
+            f.Act();
+            f.Act();
+            EXPECT_EQ(f.path->state, PathBehaviorA::WAIT);
+            f.Act();
+            EXPECT_EQ(f.path->state, PathBehaviorA::FLY);
+        }
+        if (c.code == WA_WAIT_MISSION) {
+            MissionState() = 2;
+            f.Act();
+            EXPECT_EQ(f.path->state, PathBehaviorA::WAIT_MISSION);
+            MissionState() = 7;
+            f.Act();
+            EXPECT_EQ(f.path->state, PathBehaviorA::FLY);
+        }
+    }
+}
+
 TEST(PathTables, WaypointRecordsAreReadFieldByField)
 {
     uint8_t bytes[kWaypointRecSize] = {};
