@@ -23,6 +23,7 @@ const std::vector<SoakContributor>& SoakContributors()
         MunitionsContributor(),
         BehaviorContributor(),
         WareContributor(),
+        ChopperContributor(),
     };
     return list;
 }

@@ -70,6 +70,13 @@ SoakContributor WareContributor();
 constexpr int32_t kSoakWareObjects = 8;
 // Rows of stacks built so far in the current mission.
 int32_t SoakWareRows();
+// Pairs of helicopters of every class, one flying and one parked low, worn
+// down by bursts until they fall or crash; a new pair when both are gone.
+SoakContributor ChopperContributor();
+// At most this many objects of theirs at once: two, their bursts and wrecks.
+constexpr int32_t kSoakChopperObjects = 8;
+// Pairs that entered so far in the current mission.
+int32_t SoakChopperPairs();
 // Units that entered the duels so far in the current mission, and kills credited in them.
 int32_t SoakDuelsBegun();
 int32_t SoakDuelKills();

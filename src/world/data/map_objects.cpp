@@ -11,6 +11,7 @@
 #include "world/objects/devices/vnest.h"
 #include "world/objects/devices/vspot.h"
 #include "world/objects/devices/vteleport.h"
+#include "world/objects/units/vchopters.h"
 #include "world/objects/units/vware_stuff.h"
 #include "world/objects/vvorn.h"
 
@@ -34,6 +35,10 @@ constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> DefaultBuilders()
     b[MAP_HERO] = BuildVVorn;
     b[MAP_BOXES] = BuildBoxes;
     b[MAP_BARRELS] = BuildBarrels;
+    b[MAP_MI24] = BuildMI24;
+    b[MAP_MI24_CPF] = BuildMI24CPF;
+    b[MAP_MI99] = BuildMI99;
+    b[MAP_MI666] = BuildMI666;
     return b;
 }
 constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> kDefaultBuilders = DefaultBuilders();
