@@ -373,14 +373,7 @@ TEST_F(NetworkSetupTest, TheRenderedSpotMenuMatchesItsFrame)
     AddPeer(1, -1, -1, {1});
     uint32_t sum = 0;
     react_.OnMenu([&] {
-        hub_->Draw();
-        const std::vector<uint8_t> frame = screen_.display.Frame();
-        sum = testsupport::FrameChecksum(frame.data(), 640, 480, 640);
-        if (sum != kSpotMenuFrame) {
-            platform::PaletteEntry pal[256];
-            screen_.display.GetPalette(pal);
-            testsupport::DumpIndexedPng("spot_menu.png", frame.data(), 640, 480, 640, pal);
-        }
+        sum = Grab("spot_menu.png", kSpotMenuFrame);
         Reactor::Key(kEnter);
     });
     EXPECT_EQ(SetUpNetworkMission(hub_.get(), nullptr, kA1Id, 2, &params_), kA1Id);
