@@ -461,7 +461,8 @@ uint64_t ClosingSoak::Step()
             waresNow.insert(o->id);
             if (fresh) ++log.nestBuilds;
         } else if (auto* boat = dynamic_cast<TestWaterUnit*>(o)) {
-            if (fresh && dynamic_cast<BehaviorSoul*>(boat->soul)) ++log.boatsBack;
+            // Steered by the AI soul, or by its stand-in before it existed.
+            if (fresh && boat->soul) ++log.boatsBack;
         } else if (auto* t = dynamic_cast<VTeleport*>(o)) {
             if (t->flags & TELEPORT_SEQUENCE) {
                 if (d.sequenceState == TP_GOING_IN && t->state == TP_COMING_OUT) ++log.teleportSequences;
