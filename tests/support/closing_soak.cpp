@@ -447,6 +447,10 @@ uint64_t ClosingSoak::Step()
             d.idle[i] = 30;
         }
     }
+    if (!options_.observe) {
+        if (options_.paintEvery > 0 && steps % options_.paintEvery == 0) Paint();
+        return 0;
+    }
     // What every kind did this step.
     std::set<int32_t> minesNow, waresNow;
     for (VOSObject* o = f.objects->First(); o; o = o->next) {
@@ -484,8 +488,30 @@ uint64_t ClosingSoak::Step()
     for (; d.statusLines < f.statusBar.log.size(); ++d.statusLines)
         log.spotMessages += f.statusBar.log[d.statusLines].rfind("AddMessageId", 0) == 0;
     (void)m;
-    if (options_.paintEvery > 0 && steps % options_.paintEvery == 0) f.Paint();
+    if (options_.paintEvery > 0 && steps % options_.paintEvery == 0) Paint();
     return WorldHash();
+}
+
+void ClosingSoak::Paint()
+{
+    // As the mission loop: the camera on the local craft (the arena's middle
+    // while it is dead), turned with its heading.
+    FixtureWorld& f = *fixture_;
+    ViewCamera camera;
+    camera.x = IntToFixed(kCentre);
+    camera.y = IntToFixed(kCentre);
+    int32_t at[3] = {};
+    if (VOSObject* craft = driver_->players[0].Get();
+        craft && craft->HandleMessage(OM_GET_TARGET, reinterpret_cast<intptr_t>(at))) {
+        camera.x = at[0];
+        camera.y = at[1];
+        camera.angle = (at[2] + 192) & 0xFF;
+    }
+    camera.screenX = options_.bigView ? 320 : 8;
+    camera.screenY = options_.bigView ? 240 : 8;
+    f.rotateScreen->SetCamera(camera);
+    f.view->viewAngle = camera.angle;
+    f.Paint();
 }
 
 std::vector<uint64_t> RunClosingSoak(const ClosingSoakOptions& options, int32_t steps, ClosingSoakLog* log)
