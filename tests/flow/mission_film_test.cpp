@@ -170,6 +170,7 @@ void RunUntilFatal(const RigOptions& options, int fatalAtStep)
 {
     MissionRig rig(options);
     InstallFlowServices(); // the fatal path closes the film through them
+    InstallPlayerSoulServices(&rig.pilots());
     g_filmOfTheRun = rig.gameDir() / "r" / "lastmiss.d";
     SetFatalHandler(KeepFilmAndEnd);
     static int steps = 0, at = 0;

@@ -8,6 +8,8 @@
 #include "support/soak_scenario.h"
 #include "support/test_units.h"
 #include "support/unit_fx_writer.h"
+#include "support/chopper_fixture.h"
+#include "support/ground_units_fixture.h"
 #include "support/ware_fixture.h"
 #include "support/world_tables_writer.h"
 #include "world/ai/behavior_factories.h"
@@ -360,6 +362,8 @@ ClosingSoak::ClosingSoak(const ClosingSoakOptions& options) : options_(options),
 
     LoadUnitResources(f);
     OpenWareResources(f);
+    OpenGroundUnitResources(f);
+    OpenChopperResources(f);
     f.resources.Open(vorn::test::ArchiveWriter().Add("Mine.FX", WriteDefaultUnitFx()), "closing_mine.rta");
     OpenSoakPictures(f);
     WorldTablesSpec spec;
@@ -464,7 +468,7 @@ uint64_t ClosingSoak::Step()
         } else if (dynamic_cast<VBuilding*>(o)) {
             waresNow.insert(o->id);
             if (fresh) ++log.nestBuilds;
-        } else if (auto* boat = dynamic_cast<TestWaterUnit*>(o)) {
+        } else if (auto* boat = dynamic_cast<VWaterObj*>(o)) {
             // Steered by the AI soul, or by its stand-in before it existed.
             if (fresh && boat->soul) ++log.boatsBack;
         } else if (auto* t = dynamic_cast<VTeleport*>(o)) {
