@@ -426,15 +426,7 @@ TEST_F(BriefingRoomTest, TheRenderedMenuWithItsDayBarMatchesItsFrame)
     uint32_t sum = 0;
     react_.OnMenu([] {}).When([] { return !BriefingFadeInPending(); },
                               [&] {
-                                  hub_->Draw();
-                                  const std::vector<uint8_t> frame = screen_.display.Frame();
-                                  sum = testsupport::FrameChecksum(frame.data(), 640, 480, 640);
-                                  if (sum != kBriefingMenuFrame) {
-                                      platform::PaletteEntry pal[256];
-                                      screen_.display.GetPalette(pal);
-                                      testsupport::DumpIndexedPng("briefing_menu.png", frame.data(), 640, 480, 640,
-                                                                  pal);
-                                  }
+                                  sum = Grab("briefing_menu.png", kBriefingMenuFrame);
                                   Reactor::Key(kEsc);
                               });
     EXPECT_EQ(RunBriefingRoom(hub_.get(), nullptr, 2, nullptr), -1);
