@@ -96,8 +96,19 @@ TEST(SdlBackend, TheGameStartsAndEnds)
     const fixture::FixtureInstall install = fixture::BuildFixtureInstallation(dir.Path(), {});
     ScopedWorkingDir inGame(install.gameDir.string());
     const std::string cd = "VORN_CD=" + install.cdDir.string();
-    EXPECT_EQ(testsupport::RunProgram({game, "-login", "pilot"}, {cd}), 0);
-    EXPECT_EQ(testsupport::RunProgram({game}, {cd, "VORN_WINDOW=1", "VORN_SCALE=2"}), 0);
+    // Esc, over and over, skips the intro, leaves the login screen and ends
+    // the exit picture.
+    auto run = [&](std::vector<std::string> args, std::vector<std::string> env) {
+        testsupport::BackgroundProgram program(std::move(args), env);
+        testsupport::BackgroundProgram typist({"xdotool", "search", "--sync", "--name", kMainWindowTitle, "windowfocus", "--sync",
+                                               "%1", "key", "--repeat", "3000", "--delay", "100", "Escape"},
+                                              {});
+        const int code = program.Wait();
+        typist.Wait(true);
+        return code;
+    };
+    EXPECT_EQ(run({game, "-login", "pilot"}, {cd}), 0);
+    EXPECT_EQ(run({game}, {cd, "VORN_WINDOW=1", "VORN_SCALE=2"}), 0);
 }
 
 } // namespace

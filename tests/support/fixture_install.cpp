@@ -7,6 +7,7 @@
 #include "support/font_writer.h"
 #include "support/hub_resources_writer.h"
 #include "support/show_resources.h"
+#include "support/sound_fixtures.h"
 #include "support/sprite_res_writer.h"
 #include "support/test_fonts.h"
 
@@ -55,6 +56,55 @@ std::vector<uint8_t> FixtureXlatTable()
     return t;
 }
 
+std::vector<uint8_t> RoomPicture(uint8_t colour)
+{
+    vorn::test::SpriteResDesc d;
+    vorn::test::SpriteFrameDesc f = vorn::test::MakePatternFrame(640, 480, 0);
+    f.pixels.assign(f.pixels.size(), colour);
+    d.frames = {f};
+    return vorn::test::BuildSpriteResource(d);
+}
+
+void AddFixtureSounds(vorn::test::ArchiveWriter& archive)
+{
+    // Short tones, each at a pitch of its own.
+    const char* names[] = {"SFX.Login_Accept", "SFX.Login_Alt",  "SFX.Login_Esc",   "SFX.Login_Key",  "SFX.MenuOn",
+                           "SFX.MenuOff",      "SFX.EOM_Door0",  "SFX.EOM_Door1",   "SFX.EOM_Door2",  "SFX.EOM0_Drop0",
+                           "SFX.EOM0_Drop1",   "SFX.EOM1_Drop0", "SFX.EOM1_Drop1",  "SFX.CPT_CWeapon", "SFX.CPT_LOF",
+                           "SFX.CPT_LowShield", "SFX.CPT_ObjComp", "SFX.CPT_ScrOff", "SFX.CPT_ScrOn",  "SFX.CPT_TgtFnd",
+                           "SFX.CPT_TgtLost"};
+    double hz = 330;
+    for (const char* name : names) {
+        archive.Add(name, fixtures::Pcm8Bytes(fixtures::ToneFrames(2205, 1, 22050, hz, 12000)));
+        hz *= 1.06;
+    }
+}
+
+void AddFixtureHubs(vorn::test::ArchiveWriter& archive)
+{
+    HubResourceDesc login;
+    login.variant = 999;
+    login.tipVariants = {999, 0, 1};
+    AddHubResources(archive, login);
+    for (int32_t v = 0; v < 2; ++v) {
+        HubResourceDesc hub;
+        hub.variant = v;
+        hub.writeTips = false;
+        hub.effects = {"SFX.EOM" + std::to_string(v) + ".Click", "SFX.EOM" + std::to_string(v) + ".Hum"};
+        hub.doors = SevenHubDoors();
+        AddHubResources(archive, hub);
+    }
+    const std::pair<const char*, uint8_t> rooms[] = {{"PilotDesk", kPilotDeskRoomColour},
+                                                     {"Options", kOptionsRoomColour},
+                                                     {"DataRoom", kDataRoomColour},
+                                                     {"Credits", kCreditsRoomColour},
+                                                     {"Intercom", kIntercomRoomColour}};
+    for (const auto& [room, colour] : rooms) archive.Add(std::string(room) + "_BackPicture", RoomPicture(colour));
+    AddHubTransitions(archive);
+    // The hub's music: two seconds of a low tone, looped.
+    archive.Add("EOM0_Music", fixtures::Pcm8Bytes(fixtures::ToneFrames(44100, 1, 22050, 110, 6000)));
+}
+
 void WriteFixtureArchive(const std::filesystem::path& file, const std::string& origin)
 {
     vorn::test::ArchiveWriter archive;
@@ -68,15 +118,17 @@ void WriteFixtureArchive(const std::filesystem::path& file, const std::string& o
         // The in-game menu's fonts, at 320 x 240 and at 640 x 480.
         archive.Add("MenuFont", vorn::test::BuildFontResource(testsupport::MakeTestFont()));
         archive.Add("MenuFont.HR", vorn::test::BuildFontResource(testsupport::MakeBodyFont()));
+        AddExitResources(archive);
+        // The briefing room's background comes from an archive the game
+        // keeps open: eom.rta is closed while the room runs.
+        archive.Add("Briefing_BackPicture", RoomPicture(kBriefingRoomColour));
     }
+    if (file.filename() == "sfx.rta") AddFixtureSounds(archive);
     if (file.filename() == "intro.rta")
         AddIntroResources(archive, FixtureTexts()[69], {"M01", "M02", "M03", "M04", "DL01"});
-    // The login screen's resources, the hub family of variant 999.
-    if (file.filename() == "eom.rta") {
-        HubResourceDesc login;
-        login.variant = 999;
-        AddHubResources(archive, login);
-    }
+    // The login screen's resources (the hub family of variant 999), the
+    // two hubs with their seven doors, the rooms' pictures, the transitions.
+    if (file.filename() == "eom.rta") AddFixtureHubs(archive);
     std::filesystem::create_directories(file.parent_path());
     archive.Write(file.string());
 }

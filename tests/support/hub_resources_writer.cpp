@@ -143,16 +143,20 @@ void AddHubResources(vorn::test::ArchiveWriter& archive, const HubResourceDesc& 
     for (const std::string& e : d.effects) archive.Add(e, std::vector<uint8_t>(64, 0x80));
     archive.Add(localised(Name("EOM%i_FXSounds", v)), NameList(d.effects));
 
-    HelpDesc tips;
-    tips.defaultFont = fonts[0];
-    HelpTopicDesc topic;
-    topic.name = Name("EOM%i_ToolTips", v);
-    HelpItemDesc tip;
-    tip.text = "Tip";
-    topic.items.push_back(tip);
-    tips.topics.push_back(topic);
-    archive.Add("IH_Tips", HelpDescriptionBytes(tips));
-    archive.Add("IH_Tips_TXT." + d.languageSuffix, HelpTextsBytes(tips));
+    if (d.writeTips) {
+        HelpDesc tips;
+        tips.defaultFont = fonts[0];
+        for (int32_t tv : d.tipVariants.empty() ? std::vector<int32_t>{v} : d.tipVariants) {
+            HelpTopicDesc topic;
+            topic.name = Name("EOM%i_ToolTips", tv);
+            HelpItemDesc tip;
+            tip.text = "Tip";
+            topic.items.push_back(tip);
+            tips.topics.push_back(topic);
+        }
+        archive.Add("IH_Tips", HelpDescriptionBytes(tips));
+        archive.Add("IH_Tips_TXT." + d.languageSuffix, HelpTextsBytes(tips));
+    }
 
     if (!d.writeDoorTable) return;
     archive.Add(Name("EOM%i_DoorsData.", v) + d.languageSuffix, HubDoorTableBytes(d.doors));

@@ -58,6 +58,10 @@ struct HubResourceDesc {
     std::vector<std::string> effects{"SFX.EOM.Click", "SFX.EOM.Hum"};
     // The language suffix of the tool-tip texts.
     std::string languageSuffix = "Eng";
+    // "IH_Tips" is one resource for every variant: the variants whose topics
+    // it holds (empty: this one), or none at all when writeTips is false.
+    std::vector<int32_t> tipVariants;
+    bool writeTips = true;
     // The door table, under "EOM<variant>_DoorsData.<languageSuffix>".
     std::vector<HubDoorDesc> doors;
     bool writeDoorTable = true;
