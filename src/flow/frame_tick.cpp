@@ -14,6 +14,7 @@
 #include "game/mission_flow.h"
 #include "game/mission_setup.h"
 #include "game/text_table.h"
+#include "flow/mission_run.h"
 #include "world/core/object_messages.h"
 #include "world/core/world_services.h"
 
@@ -23,6 +24,8 @@
 #include <string>
 
 namespace {
+
+MissionRunHook g_stepHook = nullptr;
 
 constexpr int32_t kSoundPeriod = 22; // the positional sound every 23rd run
 constexpr int32_t kGameClockInterval = 4;
@@ -386,6 +389,14 @@ void MissionStepAfterCounter()
     if (f.failingCountdown != kFailingIdle) f.failingCountdown -= 1;
     StepWorldObjects();
     if (VStatusBar* bar = m.statusBar) bar->Tick();
+    if (g_stepHook) g_stepHook();
+}
+
+MissionRunHook SetMissionStepHook(MissionRunHook hook)
+{
+    MissionRunHook old = g_stepHook;
+    g_stepHook = hook;
+    return old;
 }
 
 void MissionStep()

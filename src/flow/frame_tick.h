@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/system/stack_queue.h"
+#include "game/game_keys.h"
 #include "world/core/mission_world.h"
 
 #include <cstdint>
@@ -19,22 +20,16 @@ inline constexpr int32_t kRunsPerExchangeFrame = 5;
 inline constexpr int32_t kDropPlayersAfterRuns = 2000;
 inline constexpr int32_t kFailingSteps = 512;
 
-// Commands routed to the mission loop rather than the packet.
-enum PendingCommandCode : int32_t {
-    kCmdEscape = 0,
-    kCmdTab = 10,
-    kCmdF1 = 32,
-    kCmdF2 = 33,
-    kCmdF10 = 41,
-    kCmdPause = 42,
-    kCmdF11 = 48,
-    kCmdViewSmaller = 171,
-    kCmdViewLarger = 173,
-    kCmdScreen0 = 219,
-    kCmdScreen1 = 221,
-    kCmdClockPage = 0x80100,
-    kCmdUnitLabels = 0x80101,
-};
+// Commands routed to the mission loop rather than the packet, by the
+// names the ticks and the loop use (the key bindings' codes).
+inline constexpr int32_t kCmdEscape = kCmdMenu;
+inline constexpr int32_t kCmdTab = kCmdObjectivesMode;
+inline constexpr int32_t kCmdF1 = kCmdHelpPicture;
+inline constexpr int32_t kCmdF2 = kCmdHelpHook;
+inline constexpr int32_t kCmdF10 = kCmdGameMenuKey;
+inline constexpr int32_t kCmdF11 = kCmdNextPlayer;
+inline constexpr int32_t kCmdViewSmaller = kCmdLargerView; // =: the level goes down
+inline constexpr int32_t kCmdViewLarger = kCmdSmallerView; // -: the level goes up
 
 // The per-player tables of the ticks and the queues between them, the
 // souls and the packets (the frame buffers are the players' own, made with

@@ -21,6 +21,7 @@
 #include "frontend/hub/hub_screen.h"
 #include "frontend/menus/login_screen.h"
 #include "frontend/menus/palette_fade.h"
+#include "flow/mission_run.h"
 #include "frontend/shows/sequences.h"
 #include "game/campaign.h"
 #include "game/command_line.h"
@@ -39,7 +40,6 @@
 #include "game/startup.h"
 #include "game/text_table.h"
 #include "game/top_gun.h"
-#include "world/core/bonus_objects.h"
 #include "world/core/mission_world.h"
 #include "world/data/random_numbers.h"
 
@@ -120,11 +120,7 @@ MainFlowScreens DefaultMainFlowScreens()
     s.runHub = [](MissionParams& p, MissionResult& r, GameSetup& g, KeptMapData& k, int32_t code) {
         return RunHub(p, r, g, k, code);
     };
-    // The mission run is not built yet: a mission ends at once, "ended".
-    s.missionRun = [](MissionParams&, MissionResult& r, KeptMapData&) {
-        r = MissionResult{};
-        r.code = kMissionRunning;
-    };
+    s.missionRun = [](MissionParams& p, MissionResult& r, KeptMapData& k) { MissionRun(&p, &r, &k); };
     s.showExitPicture = [] { ShowExitPicture(); };
     return s;
 }
@@ -346,7 +342,7 @@ int GameMain(int argc, const char* const* argv)
         if (!play) continue;
 
         SetGeometryForResolution(CurrentPilot().options.resolution);
-        BonusObjectsOn() = params.bonusFlag != 0 || Options().bonusObjects ? 1 : 0;
+        SetBonusObjectsOn(params.bonusFlag != 0 || Options().bonusObjects ? 1 : 0);
         PurgeSharedCache(-1);
         screens.missionRun(params, result, kept);
         PurgeSharedCache(-1);

@@ -368,6 +368,11 @@ void GatherFramePackets(const uint8_t** slots, int32_t* frames, int32_t* lengths
                 continue;
             }
             if (r.player == x.localPlayer) AnswerResendRequest(x, p, r);
+            if (shape == GatherShape::StartSync && !slots[p] && r.frame > x.currentFrame) {
+                slots[p] = kNoChunks;
+                frames[p] = x.currentFrame;
+                lengths[p] = 0;
+            }
             continue;
         }
         if (!FramePacketValid(packet, size, p, shape)) {
@@ -380,6 +385,11 @@ void GatherFramePackets(const uint8_t** slots, int32_t* frames, int32_t* lengths
             if (frame > pl.laterFrame || pl.later.empty()) {
                 pl.later.assign(packet, packet + size);
                 pl.laterFrame = frame;
+            }
+            if (shape == GatherShape::StartSync && !slots[p]) {
+                slots[p] = kNoChunks;
+                frames[p] = x.currentFrame;
+                lengths[p] = 0;
             }
             continue;
         }

@@ -118,8 +118,11 @@ int AppendPacketField(int32_t kind, int32_t size, intptr_t value);
 void EndFramePacket();
 
 // What GatherFramePackets takes as a frame packet: frame chunks, or also the
-// one bare 4-byte value that the network set-up's spot passes send.
-enum class GatherShape { Chunks, SpotChoice };
+// one bare 4-byte value that the network set-up's spot passes send. In the
+// mission's start sync (frame 0, whose packets hold no chunks) a packet or
+// resend request of a later frame also counts as its sender's frame-0
+// packet: that player has finished the sync already.
+enum class GatherShape { Chunks, SpotChoice, StartSync };
 // Per player: fills the empty slot with the chunks of its packet of the
 // current frame, their frame number and length; filled slots stay.
 void GatherFramePackets(const uint8_t** slots, int32_t* frames, int32_t* lengths,

@@ -25,6 +25,9 @@ struct MissionFlow {
     MissionParams* params = nullptr;
     MissionResult* result = nullptr;
     KeptMapData* kept = nullptr;
+    // `BonusObjectsOn` as the main flow set it for the next run (kept by
+    // ResetMissionFlow).
+    int32_t bonusObjectsOn = 0;
 
     // Written by the timer thread's game-clock slot, read and cleared by the
     // game thread.

@@ -78,6 +78,7 @@ std::vector<uint8_t> BuildCockpitLayout(bool high)
 void AddCockpitResources(ArchiveWriter& archive, const CockpitSpec& spec, bool withLayout)
 {
     for (int hi = 0; hi < 2; ++hi) {
+        if (spec.onlyResolution >= 0 && spec.onlyResolution != hi) continue;
         const std::string s = hi ? ".HR" : "";
         const int32_t k = hi ? 2 : 1;
         if (withLayout) archive.Add("SB_Data" + s, BuildCockpitLayout(hi != 0));

@@ -20,6 +20,9 @@ struct CockpitSpec {
     int32_t bonusWidth[2] = {8, 16};      // 320 x 240, 640 x 480
     int32_t bonusHeight[2] = {11, 55};    // total heights: 2-row and 11-row icons
     int32_t pictureSize[2][2] = {{32, 24}, {64, 48}};
+    // 0 or 1: only that resolution's pictures, fonts and layout (the 640 x
+    // 480 ones are the ".HR" names); -1: both.
+    int32_t onlyResolution = -1;
 };
 
 // The 56 words at one resolution (high: the 640 x 480 values).

@@ -4,6 +4,7 @@
 #include "game/pilot_file.h"
 #include "support/archive_writer.h"
 #include "support/campaign_writer.h"
+#include "support/data_base_writer.h"
 #include "support/font_writer.h"
 #include "support/hub_resources_writer.h"
 #include "support/show_resources.h"
@@ -56,15 +57,6 @@ std::vector<uint8_t> FixtureXlatTable()
     return t;
 }
 
-std::vector<uint8_t> RoomPicture(uint8_t colour)
-{
-    vorn::test::SpriteResDesc d;
-    vorn::test::SpriteFrameDesc f = vorn::test::MakePatternFrame(640, 480, 0);
-    f.pixels.assign(f.pixels.size(), colour);
-    d.frames = {f};
-    return vorn::test::BuildSpriteResource(d);
-}
-
 void AddFixtureSounds(vorn::test::ArchiveWriter& archive)
 {
     // Short tones, each at a pitch of its own.
@@ -80,31 +72,6 @@ void AddFixtureSounds(vorn::test::ArchiveWriter& archive)
     }
 }
 
-void AddFixtureHubs(vorn::test::ArchiveWriter& archive)
-{
-    HubResourceDesc login;
-    login.variant = 999;
-    login.tipVariants = {999, 0, 1};
-    AddHubResources(archive, login);
-    for (int32_t v = 0; v < 2; ++v) {
-        HubResourceDesc hub;
-        hub.variant = v;
-        hub.writeTips = false;
-        hub.effects = {"SFX.EOM" + std::to_string(v) + ".Click", "SFX.EOM" + std::to_string(v) + ".Hum"};
-        hub.doors = SevenHubDoors();
-        AddHubResources(archive, hub);
-    }
-    const std::pair<const char*, uint8_t> rooms[] = {{"PilotDesk", kPilotDeskRoomColour},
-                                                     {"Options", kOptionsRoomColour},
-                                                     {"DataRoom", kDataRoomColour},
-                                                     {"Credits", kCreditsRoomColour},
-                                                     {"Intercom", kIntercomRoomColour}};
-    for (const auto& [room, colour] : rooms) archive.Add(std::string(room) + "_BackPicture", RoomPicture(colour));
-    AddHubTransitions(archive);
-    // The hub's music: two seconds of a low tone, looped.
-    archive.Add("EOM0_Music", fixtures::Pcm8Bytes(fixtures::ToneFrames(44100, 1, 22050, 110, 6000)));
-}
-
 void WriteFixtureArchive(const std::filesystem::path& file, const std::string& origin)
 {
     vorn::test::ArchiveWriter archive;
@@ -118,17 +85,35 @@ void WriteFixtureArchive(const std::filesystem::path& file, const std::string& o
         // The in-game menu's fonts, at 320 x 240 and at 640 x 480.
         archive.Add("MenuFont", vorn::test::BuildFontResource(testsupport::MakeTestFont()));
         archive.Add("MenuFont.HR", vorn::test::BuildFontResource(testsupport::MakeBodyFont()));
+        // The exit pictures and logo, read while only these archives are open.
         AddExitResources(archive);
-        // The briefing room's background comes from an archive the game
-        // keeps open: eom.rta is closed while the room runs.
-        archive.Add("Briefing_BackPicture", RoomPicture(kBriefingRoomColour));
     }
     if (file.filename() == "sfx.rta") AddFixtureSounds(archive);
     if (file.filename() == "intro.rta")
         AddIntroResources(archive, FixtureTexts()[69], {"M01", "M02", "M03", "M04", "DL01"});
-    // The login screen's resources (the hub family of variant 999), the
-    // two hubs with their seven doors, the rooms' pictures, the transitions.
-    if (file.filename() == "eom.rta") AddFixtureHubs(archive);
+    // The login screen's resources (the hub family of variant 999), and the
+    // two hub variants with seven doors, their rooms and transitions.
+    if (file.filename() == "eom.rta") {
+        HubResourceDesc login;
+        login.variant = 999;
+        login.tipVariants = {999, 0, 1};
+        AddHubResources(archive, login);
+        for (int32_t v : {0, 1}) {
+            HubResourceDesc hub;
+            hub.variant = v;
+            hub.writeToolTips = false;
+            hub.languageSuffix = FixtureTexts()[69];
+            hub.doors = SevenHubDoors();
+            AddHubResources(archive, hub);
+        }
+        AddHubRooms(archive, false);
+        AddFilmLibraryResources(archive, FixtureTexts()[69]);
+        // The hub's music: two seconds of a low tone, looped.
+        archive.Add("EOM0_Music", fixtures::Pcm8Bytes(fixtures::ToneFrames(44100, 1, 22050, 110, 6000)));
+    }
+    if (file.filename() == "db.rta") AddFixtureDataBases(archive, FixtureTexts()[69]);
+    // Outside eom.rta: the briefing room runs while the hub's archive is closed.
+    if (file.filename() == "briefing.rta") archive.Add("Briefing_BackPicture", HubRoomBackground(5));
     std::filesystem::create_directories(file.parent_path());
     archive.Write(file.string());
 }

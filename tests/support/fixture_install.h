@@ -3,8 +3,7 @@
 // players/; films/; maps/ with a local map archive) beside a fixture CD
 // directory (vorn_cd.lbl of disc 0, r/ with the nine archives, maps/ with
 // the tiny campaign's map archives) and a second CD of disc 1. The CDs' vorn.rta
-// holds the tiny campaign, system.rta the disc prompt's font and picture,
-// the exit pictures and the briefing room's picture, eom.rta the hubs.
+// holds the tiny campaign, system.rta the disc prompt's font and picture.
 #pragma once
 
 #include <filesystem>
@@ -62,21 +61,8 @@ std::vector<uint8_t> FixtureXlatTable();
 // vorn.rta the tiny campaign and system.rta the disc prompt's resources.
 void WriteFixtureArchive(const std::filesystem::path& file, const std::string& origin);
 
-// The rooms' background pictures, each one colour (the hub pictures'
-// colours are 64 to 127, the doors' 8 to 175).
-constexpr uint8_t kPilotDeskRoomColour = 0xC0;
-constexpr uint8_t kOptionsRoomColour = 0xC1;
-constexpr uint8_t kDataRoomColour = 0xC2;
-constexpr uint8_t kCreditsRoomColour = 0xC3;
-constexpr uint8_t kIntercomRoomColour = 0xC4;
-constexpr uint8_t kBriefingRoomColour = 0xC5;
-std::vector<uint8_t> RoomPicture(uint8_t colour);
-// eom.rta's hubs: the login's family (variant 999), variants 0 and 1 with
-// SevenHubDoors() (none over (320, 240)), the rooms' pictures and the hub's
-// transition movies.
-void AddFixtureHubs(vorn::test::ArchiveWriter& archive);
-// sfx.rta's samples: the login's, the menus', the doors', the hub's drops and
-// the status bar's.
+// sfx.rta's samples: the login's, the menus', the doors', the hub's drops,
+// and the status bar's.
 void AddFixtureSounds(vorn::test::ArchiveWriter& archive);
 
 // "Font_CDIn" (the body font) and "CD_InsertPicture" (a 240 x 120 picture).

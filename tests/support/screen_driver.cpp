@@ -98,7 +98,7 @@ void ScreenDriver::Ticks(int n) { platform::FireTimerTicks(n); }
 void ScreenDriver::Pass()
 {
     ++passes_;
-    platform::FireTimerTicks(1);
+    platform::FireTimerTicks(ticksPerPass_);
     if (steps_.empty()) {
         if (++idle_ > idleLimit_) throw ScreenStalled();
         return;

@@ -53,6 +53,8 @@ public:
 
     // Quiet passes allowed once the script is spent (default 2000).
     void SetIdleLimit(int passes) { idleLimit_ = passes; }
+    // Timer ticks fired per pass (default 1): a loop paced otherwise.
+    void SetTicksPerPass(int ticks) { ticksPerPass_ = ticks < 1 ? 1 : ticks; }
     // One pass by hand, as the idle hook runs it.
     void Pass();
     // Fires timer ticks without taking a script step.
@@ -81,6 +83,7 @@ private:
     int passes_ = 0;
     int idle_ = 0;
     int idleLimit_ = 2000;
+    int ticksPerPass_ = 1;
     void (*previousHook_)() = nullptr;
 };
 

@@ -103,49 +103,6 @@ void AddIntroResources(ArchiveWriter& a, const std::string& language, const std:
         a.Add(map + ".FailMsg." + language, std::vector<uint8_t>(messages, messages + sizeof messages));
 }
 
-namespace {
-// ShowPalette with the marks of the exit pictures and the transitions.
-std::vector<uint8_t> MarkedPalette()
-{
-    std::vector<uint8_t> p = ShowPalette();
-    const uint8_t marks[][3] = {{128, 0, 255}, {0, 128, 255}};
-    for (int k = 0; k < 2; ++k)
-        for (int c = 0; c < 3; ++c) p[size_t(kExitPictureColour + k) * 3 + c] = marks[k][c];
-    return p;
-}
-} // namespace
-
-std::string FixtureExitLogo() { return "VORN fixture installation\r\nThanks for playing.\r\n"; }
-
-void AddExitResources(ArchiveWriter& a)
-{
-    for (int n = 0; n < 8; ++n) {
-        vorn::test::SpriteResDesc d;
-        vorn::test::SpriteFrameDesc f = vorn::test::MakePatternFrame(640, 480, 0);
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x) {
-                const bool frame = x < 32 || y < 32 || x >= 608 || y >= 448;
-                f.pixels[size_t(y) * 640 + size_t(x)] = static_cast<uint8_t>(frame ? 0x30 + n : kExitPictureColour);
-            }
-        d.frames = {f};
-        const std::string name = "EXIT.ExitPicture." + std::to_string(n);
-        a.Add(name, vorn::test::BuildSpriteResource(d));
-        a.Add(name + ".Pal", MarkedPalette());
-    }
-    a.AddText("ASCII_ExitLogo", FixtureExitLogo());
-}
-
-void AddHubTransitions(ArchiveWriter& a)
-{
-    for (int v = 0; v < 2; ++v)
-        for (const char* kind : {"FromMission", "ToMission", "FromBase"})
-            for (const char* suffix : {"", ".HR"}) {
-                const std::string name = "EOM" + std::to_string(v) + "_" + kind + suffix;
-                a.Add(name, *suffix ? ColourMovie(kTransitionColour, 320, 240, 4) : ColourMovie(kTransitionColour, 160, 120, 4));
-                a.Add(name + ".Pal", MarkedPalette());
-            }
-}
-
 void AddShortCreditsResources(ArchiveWriter& a)
 {
     a.Add("INTRO.ShortCredits", ColourPicture(kShortCreditsColour, 640, 480));

@@ -6,14 +6,11 @@
 //   0x23 the intro's closing picture 0x24 the short credits
 //   0x25 a won result                0x26 a failed result
 //   0x27 the final logo movie        (the credits roll: lines on black)
-// Every palette maps these colours to bright, distinct ones; the palettes of
-//   0x28 the exit pictures           0x29 the hub's transition movies
-// map them to (128, 0, 255) and (0, 128, 255).
+// Every palette maps these colours to bright, distinct ones.
 #pragma once
 
 #include "support/archive_writer.h"
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,8 +23,6 @@ constexpr uint8_t kShortCreditsColour = 0x24;
 constexpr uint8_t kWonResultColour = 0x25;
 constexpr uint8_t kFailedResultColour = 0x26;
 constexpr uint8_t kFinalLogoColour = 0x27;
-constexpr uint8_t kExitPictureColour = 0x28;
-constexpr uint8_t kTransitionColour = 0x29;
 
 // The palette of every sequence picture (256 RGB triples, the components
 // as the display takes them).
@@ -41,15 +36,6 @@ void AddIntroResources(vorn::test::ArchiveWriter& archive, const std::string& la
                        const std::vector<std::string>& maps);
 // The short credits picture, read from the archives the game keeps open.
 void AddShortCreditsResources(vorn::test::ArchiveWriter& archive);
-// The eight exit pictures "EXIT.ExitPicture.<n>" with their palettes (each
-// a 640 x 480 picture of kExitPictureColour with a 32-pixel frame of colour
-// 0x30 + n) and the exit logo "ASCII_ExitLogo".
-void AddExitResources(vorn::test::ArchiveWriter& archive);
-std::string FixtureExitLogo();
-// The hub's transition movies of both variants, at both sizes, with their
-// palettes: "EOM<v>_FromMission", "EOM<v>_ToMission", "EOM<v>_FromBase" and
-// the same with ".HR", four frames of kTransitionColour each.
-void AddHubTransitions(vorn::test::ArchiveWriter& archive);
 
 // A won result screen over these resources (language "", map "M01"): this
 // run 1 minute 5 seconds, 3 kills, 900 points; the leaders 2:05, 7 and

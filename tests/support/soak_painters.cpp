@@ -11,6 +11,7 @@
 #include "support/archive_writer.h"
 #include "support/gun_description_writer.h"
 #include "support/runtime_picture_writer.h"
+#include "support/world_pictures.h"
 #include "world/data/random_numbers.h"
 #include "world/painters/guns_painter.h"
 #include "world/painters/object_painters.h"
@@ -19,6 +20,7 @@
 #include "world/painters/vbirth.h"
 
 #include <memory>
+#include <string>
 
 namespace worldtest {
 namespace {
@@ -33,21 +35,17 @@ std::vector<uint8_t> SoakPicture(uint32_t w, uint32_t h, int frames)
     return vorn::test::BuildRuntimePictureResource(desc);
 }
 
-// The run-time picture manager of the fixture's mission, dropped with it.
-struct SoakPictures {
-    std::unique_ptr<SharedRTimeP> manager;
-    ~SoakPictures()
-    {
-        if (!manager) return;
-        PurgeSharedCache(kPurgeEverything);
-        UnregisterSharedManager(static_cast<int32_t>(SharedTypeId::RTimeP));
-    }
-};
+} // namespace
 
 void OpenSoakPictures(FixtureWorld& fixture)
 {
-    SoakPictures& pictures = fixture.world().Get<SoakPictures>();
-    if (pictures.manager) return;
+    struct Opened {
+        bool done = false;
+    };
+    Opened& opened = fixture.world().Get<Opened>();
+    if (opened.done) return;
+    opened.done = true;
+    UseRuntimePictures(fixture);
     std::vector<std::pair<int8_t, int8_t>> table;
     for (int cell = 0; cell < 9; ++cell)
         for (int gun = 0; gun < 2; ++gun) table.push_back({int8_t(gun * 6 - 3), int8_t(cell)});
@@ -61,12 +59,19 @@ void OpenSoakPictures(FixtureWorld& fixture)
                                .Add("TeleportImage", SoakPicture(12, 12, 4))
                                .Add("BonusSprite32", SoakPicture(8, 8, 2))
                                .Add("BonusSprite256", SoakPicture(8, 8, 3))
+                               .Add("Mine", SoakPicture(8, 8, 4))
+                               .Add("Mine.Blow", SoakPicture(12, 12, 3))
                                .Add("Soak.Guns", vorn::test::BuildGunDescription(
                                                      {{"RTP.SoakFlash", 2, 2}, {"RTP.SoakFlash", 1, 3}}, 1, table)),
                            "soak_painters.rta");
-    pictures.manager = std::make_unique<SharedRTimeP>();
-    RegisterSharedManager(static_cast<int32_t>(SharedTypeId::RTimeP), pictures.manager.get());
+    // The other bonus pictures.
+    vorn::test::ArchiveWriter bonuses;
+    for (int kind : {0, 1, 2, 3, 4, 33, 48, 49, 50, 51})
+        bonuses.Add("BonusSprite" + std::to_string(kind), SoakPicture(8, 8, 2));
+    fixture.resources.Open(bonuses, "soak_bonuses.rta");
 }
+
+namespace {
 
 class PaintedUnit : public ProbeObject {
 public:

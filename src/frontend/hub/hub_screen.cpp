@@ -15,6 +15,8 @@
 #include "engine/vss/vss_system.h"
 #include "frontend/cockpit/online_helper.h"
 #include "frontend/frontend_context.h"
+#include "frontend/hub/data_room.h"
+#include "frontend/hub/film_library.h"
 #include "frontend/hub/hub_data.h"
 #include "frontend/hub/hub_doors.h"
 #include "frontend/menus/described_movie.h"
@@ -219,13 +221,13 @@ HubRooms DefaultHubRooms()
     HubRooms r;
     r.pilotDesk = [](const char*, EOM_Data* hub, CSprite*) { return RunPilotDeskRoom(hub); };
     r.options = [](const char*, EOM_Data* hub, CSprite*) { return RunOptionsRoom(hub); };
-    // Not built yet: the data room, the briefing room, the network set-up
-    // and the intercom return at once.
-    r.dataRoom = [](const char*, EOM_Data*, CSprite*) { return 0; };
+    r.dataRoom = DataRoomDoor;
+    // Not built yet: the briefing room, the network set-up and the intercom
+    // return at once.
     r.briefingRoom = [](EOM_Data*, CSprite*, int32_t, MissionParams*) { return -1; };
     r.networkSetup = [](EOM_Data*, CSprite*, int32_t, int32_t, MissionParams*) { return -1; };
     r.intercomRoom = [](EOM_Data*, CSprite*) {};
-    r.filmRecord = [](int32_t, GameSetup*) { return false; };
+    r.filmRecord = FilmListRecord;
     return r;
 }
 

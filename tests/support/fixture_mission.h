@@ -1,0 +1,71 @@
+// A whole mission for the mission run's tests: every resource a run reads
+// (loading screens, fonts, the game view, the cockpit at both resolutions,
+// the online help, the in-game menu's fonts, the map and the world's tables
+// with a start place per player), and pilots standing in for the players'
+// souls until the world's own player soul is wired: each flies a craft of the
+// object system by its player's state word and takes the digit commands.
+//
+//   vorn::test::ArchiveWriter a;
+//   fixture::AddFixtureMission(a, {});        // "DL01", the fixture's language
+//   fixture::MissionPilots pilots;            // installed for the scope
+#pragma once
+
+#include "game/mission_setup.h"
+#include "support/archive_writer.h"
+#include "world/ai/soul.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fixture {
+
+struct FixtureMissionSpec {
+    std::string map = "DL01";
+    std::string language = "Eng"; // text-table string 69 of the fixture
+    int32_t players = 1;          // start places on the map
+    // The map's objectives mask: 0 counts as done at once.
+    uint32_t objectivesMask = 0x7;
+    uint32_t failingMask = 0x100;
+};
+
+// Every resource the run reads, in one archive.
+void AddFixtureMission(vorn::test::ArchiveWriter& archive, const FixtureMissionSpec& spec);
+
+class PilotCraft;
+
+// The soul of a player in the fixture mission: its craft's camera and
+// position, the digit commands (each wears the craft's health down), kills
+// and score, the status record's life and heading; every message it gets is
+// counted.
+class PilotSoul : public Soul {
+public:
+    explicit PilotSoul(const PlayerSoulRecord& record);
+    intptr_t HandleMessage(int32_t code, intptr_t argument) override;
+
+    int32_t player = 0;
+    int32_t* stateWord = nullptr;
+    PilotCraft* craft = nullptr;
+    int32_t viewLink = 0;
+    int32_t commands = 0;
+    std::vector<int32_t> taken;
+    int32_t statusCalls = 0;
+};
+
+// Makes a PilotSoul and its craft per player; installed for its lifetime.
+class MissionPilots : public PlayerSoulServices {
+public:
+    MissionPilots();
+    ~MissionPilots() override;
+    MissionPilots(const MissionPilots&) = delete;
+    MissionPilots& operator=(const MissionPilots&) = delete;
+    Soul* MakePlayerSoul(const PlayerSoulRecord& record) override;
+
+    std::vector<std::unique_ptr<PilotSoul>> souls;
+
+private:
+    PlayerSoulServices* previous_ = nullptr;
+};
+
+} // namespace fixture

@@ -1,0 +1,93 @@
+#include "support/hero_fixture.h"
+
+#include "support/archive_writer.h"
+#include "support/gun_description_writer.h"
+#include "support/runtime_picture_writer.h"
+#include "support/test_units.h"
+#include "support/unit_fx_writer.h"
+#include "support/world_pictures.h"
+#include "world/data/game_tables.h"
+#include "world/data/map_objects.h"
+#include "world/objects/vvorn.h"
+
+#include <utility>
+#include <vector>
+
+namespace worldtest {
+namespace {
+
+std::vector<uint8_t> HeroPicture(uint32_t w, uint32_t h, int frames)
+{
+    vorn::test::RuntimePictureDesc desc;
+    desc.width = w;
+    desc.height = h;
+    for (int f = 0; f < frames; ++f) desc.frames.push_back(vorn::test::MakeRuntimeFrame(w, h, f * 13 + 7));
+    return vorn::test::BuildRuntimePictureResource(desc);
+}
+
+} // namespace
+
+void LoadHeroResources(FixtureWorld& fixture)
+{
+    struct Loaded {
+        bool done = false;
+    };
+    Loaded& loaded = fixture.world().Get<Loaded>();
+    if (!loaded.done) {
+        loaded.done = true;
+        LoadUnitResources(fixture);
+        UseRuntimePictures(fixture);
+        std::vector<std::pair<int8_t, int8_t>> table;
+        for (int cell = 0; cell < 81; ++cell)
+            for (int gun = 0; gun < 4; ++gun) table.push_back({int8_t(gun * 3 - 5), int8_t(4 - gun)});
+        fixture.resources.Open(vorn::test::ArchiveWriter()
+                                   .Add("HeroShip.FX", WriteDefaultUnitFx())
+                                   .Add(kHeroShipName, HeroPicture(10, 10, 9))
+                                   .Add("HeroShip.Blow", HeroPicture(14, 14, 3))
+                                   .Add("HeroFlash", HeroPicture(4, 4, 6))
+                                   .Add("SmokeCloud0", HeroPicture(8, 8, 4))
+                                   .Add("TeleportImage", HeroPicture(12, 12, 4))
+                                   .Add("VornGuns.Data",
+                                        vorn::test::BuildGunDescription({{"HeroFlash", 2, 2},
+                                                                         {"HeroFlash", 2, 2},
+                                                                         {"HeroFlash", 1, 1},
+                                                                         {"HeroFlash", 1, 1}},
+                                                                        1, table)),
+                               "hero.rta");
+    }
+    GameTables& tables = CurrentGameTables();
+    if (tables.objectsPars.empty()) {
+        ObjectPars pars;
+        const ObjectParsWords words = TestUnitPars();
+        for (size_t i = 0; i < words.size(); ++i) pars.words[i] = words[i];
+        tables.objectsPars.assign(11, pars);
+    }
+    if (tables.guns.size() < 3) {
+        tables.guns.assign(3, WeaponPars{});
+        tables.guns[kHeroGunKind0].kind = 0;
+        tables.guns[kHeroGunKind4].kind = 4;
+        tables.guns[kHeroGunNoFlash].kind = 1;
+        tables.gunFx.assign(3 * kSoundsPerWeapon, WeaponSoundRec{});
+    }
+}
+
+MapRecord HeroRecord(int32_t x, int32_t y, int32_t heading, int32_t templateId)
+{
+    MapRecord r(MAP_HERO);
+    r.Set(MR_X, x).Set(MR_Y, y).Set(MR_HEADING, heading).Set(MR_ORP_SOURCE, -1).Set(MR_PLAYER_SLOT, -1);
+    r.Set(MR_OWP_BLOCK + 4, 0).Set(MR_TEMPLATE_ID, templateId);
+    return r;
+}
+
+void PlaceHeroStart(int32_t slot, int32_t x, int32_t y, int32_t heading, int32_t templateId, int32_t objectId,
+                    const MapRecord& ship)
+{
+    MapRecord spot = StartPlace(slot, x, y, heading, templateId, objectId);
+    BuildMapObjects(MAP_START_PLACE, static_cast<int32_t>(spot.bytes.size()), spot.bytes.data(),
+                    PlayerSpotTable(), nullptr, -1);
+    MapRecord stored = ship;
+    stored.Set(MR_TEMPLATE_ID, templateId);
+    StoreMapTemplate(MAP_HERO, static_cast<int32_t>(stored.bytes.size()), stored.bytes.data());
+}
+
+} // namespace worldtest
