@@ -95,7 +95,9 @@ TEST(SdlBackend, TheGameStartsAndEnds)
     TempDir dir;
     const fixture::FixtureInstall install = fixture::BuildFixtureInstallation(dir.Path(), {});
     ScopedWorkingDir inGame(install.gameDir.string());
+    // The real window, whatever the tests' own environment says.
     const std::string cd = "VORN_CD=" + install.cdDir.string();
+    const std::string real = "VORN_HEADLESS=0";
     // Esc, over and over, skips the intro, leaves the login screen and ends
     // the exit picture.
     auto run = [&](std::vector<std::string> args, std::vector<std::string> env) {
@@ -107,8 +109,8 @@ TEST(SdlBackend, TheGameStartsAndEnds)
         typist.Wait(true);
         return code;
     };
-    EXPECT_EQ(run({game, "-login", "pilot"}, {cd}), 0);
-    EXPECT_EQ(run({game}, {cd, "VORN_WINDOW=1", "VORN_SCALE=2"}), 0);
+    EXPECT_EQ(run({game, "-login", "pilot"}, {cd, real}), 0);
+    EXPECT_EQ(run({game}, {cd, real, "VORN_WINDOW=1", "VORN_SCALE=2"}), 0);
 }
 
 } // namespace

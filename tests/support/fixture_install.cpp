@@ -87,6 +87,8 @@ void WriteFixtureArchive(const std::filesystem::path& file, const std::string& o
         archive.Add("MenuFont.HR", vorn::test::BuildFontResource(testsupport::MakeBodyFont()));
         // The exit pictures and logo, read while only these archives are open.
         AddExitResources(archive);
+        // The campaigns are loaded at start-up, from the archives open then.
+        AddCampaign(archive, BuildCampaign(TinyCampaign(0), FixtureTexts()[69]));
     }
     if (file.filename() == "sfx.rta") AddFixtureSounds(archive);
     if (file.filename() == "intro.rta")
