@@ -6,6 +6,7 @@
 #include "support/movie_script_writer.h"
 #include "support/credits_writer.h"
 #include "support/data_base_writer.h"
+#include "support/film_writer.h"
 #include "support/hub_resources_writer.h"
 #include "support/slide_show_writer.h"
 
@@ -98,4 +99,23 @@ VORN_FUZZ_SEEDS(data_base)
                                       .Header(100, 100, "DB.Pic")
                                       .Flic(400, 300, 3, "DB.Flic")
                                       .Bytes()));
+}
+
+// A film's head and names after its signature.
+VORN_FUZZ_SEEDS(film_library)
+{
+    auto head = [](const fixture::FilmDesc& d) {
+        std::vector<uint8_t> b = fixture::FilmBytes(d);
+        return std::vector<uint8_t>(b.begin() + 16, b.end());
+    };
+    fixture::FilmDesc three;
+    three.players = 3;
+    three.names = {"Ann", "Bob", "Cy"};
+    sink.Put(0, head(three));
+    fixture::FilmDesc odd;
+    odd.players = 11;
+    odd.title = std::string(40, 'T');
+    odd.pilotName = std::string(60, 'N');
+    odd.fileName = "..\\r\\vorn.cfg";
+    sink.Put(1, head(odd));
 }

@@ -1,8 +1,8 @@
 #include "support/fixture_install.h"
 
-
 #include "game/pilot_file.h"
 #include "support/archive_writer.h"
+#include "support/briefing_room_writer.h"
 #include "support/campaign_writer.h"
 #include "support/data_base_writer.h"
 #include "support/font_writer.h"
@@ -79,6 +79,8 @@ void WriteFixtureArchive(const std::filesystem::path& file, const std::string& o
     archive.AddText("FIXTURE." + file.filename().string(), origin);
     if (file.filename() == "patch.rta") archive.Add("XLATTable.001", FixtureXlatTable());
     if (file.filename() == "vorn.rta") AddCampaign(archive, BuildCampaign(TinyCampaign(0), FixtureTexts()[69]));
+    // The first mission's map offers two start spots.
+    if (file.filename() == "M01.rta") AddMapSpots(archive, "M01", {0, 1}, {"North", "South"}, FixtureTexts()[69]);
     if (file.filename() == "system.rta") {
         AddDiscPromptResources(archive);
         AddShortCreditsResources(archive);
@@ -115,7 +117,10 @@ void WriteFixtureArchive(const std::filesystem::path& file, const std::string& o
     }
     if (file.filename() == "db.rta") AddFixtureDataBases(archive, FixtureTexts()[69]);
     // Outside eom.rta: the briefing room runs while the hub's archive is closed.
-    if (file.filename() == "briefing.rta") archive.Add("Briefing_BackPicture", HubRoomBackground(5));
+    if (file.filename() == "briefing.rta") {
+        archive.Add("Briefing_BackPicture", HubRoomBackground(5));
+        AddBriefingRoomResources(archive, FixtureTexts()[69]);
+    }
     std::filesystem::create_directories(file.parent_path());
     archive.Write(file.string());
 }

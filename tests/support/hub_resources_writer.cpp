@@ -131,10 +131,10 @@ void AddExitResources(vorn::test::ArchiveWriter& archive)
     }
 }
 
-vorn::test::FontDesc HubFixtureFont()
+vorn::test::FontDesc HubFixtureFont(int lineHeight)
 {
     vorn::test::FontDesc f;
-    f.lineHeight = 8;
+    f.lineHeight = static_cast<decltype(f.lineHeight)>(lineHeight);
     f.lineGap = 1;
     for (int c = 0; c < 128; ++c) {
         vorn::test::FontGlyphDesc g;
@@ -180,7 +180,7 @@ void AddHubResources(vorn::test::ArchiveWriter& archive, const HubResourceDesc& 
     std::vector<std::string> fonts;
     for (int i = 0; i < kHubFixtureFonts; ++i) {
         fonts.push_back(Name("EOM%i.Font", v) + std::to_string(i));
-        archive.Add(fonts.back(), vorn::test::BuildFontResource(HubFixtureFont()));
+        archive.Add(fonts.back(), vorn::test::BuildFontResource(HubFixtureFont(d.fontLineHeight)));
     }
     archive.Add(localised(Name("EOM%i_Fonts", v)), NameList(fonts));
     for (const std::string& e : d.effects) archive.Add(e, std::vector<uint8_t>(64, 0x80));

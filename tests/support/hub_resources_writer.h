@@ -17,9 +17,9 @@ namespace fixture {
 
 // The fonts of the hub fixture: 13, named "EOM<variant>.Font<i>". Every one
 // is HubFixtureFont(): 128 glyphs 5 wide with spacing 1 (advance 6), 'w' 10
-// wide (advance 11), line height 8, each glyph a block of colour 160 + its code
-// % 64 with a hole at (1, 1).
-vorn::test::FontDesc HubFixtureFont();
+// wide (advance 11), line height 8 unless asked, each glyph a block of colour
+// 160 + its code % 64 with a hole at (1, 1).
+vorn::test::FontDesc HubFixtureFont(int lineHeight = 8);
 constexpr int kHubFixtureFonts = 13;
 
 // One door. Its animations are frames of the door's size, each one solid
@@ -56,6 +56,8 @@ struct HubResourceDesc {
     // ("<name>.<suffix>") instead of the plain ones.
     std::string localisedSuffix;
     std::vector<std::string> effects{"SFX.EOM.Click", "SFX.EOM.Hum"};
+    // The line height of every font.
+    int fontLineHeight = 8;
     // The language suffix of the tool-tip texts.
     std::string languageSuffix = "Eng";
     // Write "IH_Tips" and its texts (an archive holds them once), with the

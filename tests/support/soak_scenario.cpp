@@ -20,6 +20,7 @@ const std::vector<SoakContributor>& SoakContributors()
         TemplateContributor(),
         PainterContributor(),
         UnitContributor(),
+        BehaviorContributor(),
     };
     return list;
 }

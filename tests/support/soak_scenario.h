@@ -66,6 +66,17 @@ SoakContributor UnitContributor();
 // Units that entered the duels so far in the current mission, and kills credited in them.
 int32_t SoakDuelsBegun();
 int32_t SoakDuelKills();
+// Armed air units flying paths, diving or standing, seeing each other
+// through their eyes and attacking what they see, and one unit with the
+// player's eyes whose lock is cycled and whose cockpit words are filled on
+// every drawn frame. Needs the duels' unit resources (comes after them).
+SoakContributor BehaviorContributor();
+// At most this many objects of it (units and their jumps' flashes) at once.
+constexpr int32_t kSoakBehaviorObjects = 24;
+// Units that entered, attacks they started, steps the player's eyes held a lock.
+int32_t SoakBehaviorUnitsEntered();
+int32_t SoakBehaviorAttacks();
+int32_t SoakBehaviorLockSteps();
 // Opens the pictures the soak's painters show (units, flashes, wares,
 // bonuses, teleports, mines) with the run-time picture manager, once per
 // mission.

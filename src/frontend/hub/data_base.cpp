@@ -1,6 +1,7 @@
 #include "frontend/hub/data_base.h"
 
 #include "engine/mem_res/file_resource.h"
+#include "engine/system/engine_context.h"
 #include "engine/system/fatal.h"
 #include "engine/system/keyboard.h"
 #include "engine/system/mouse.h"
@@ -26,6 +27,11 @@
 namespace {
 
 constexpr const char* kModule = "vn_database";
+
+struct DataBaseRun {
+    Menu* menu = nullptr;
+};
+DataBaseRun& Running() { return CurrentEngine().Get<DataBaseRun>(); }
 constexpr int32_t kFieldPriority = 0x1000;
 constexpr int32_t kMaxFields = 32;
 constexpr int32_t kMaxTextLines = 32;
@@ -327,6 +333,7 @@ void RunDataBase(const char* name, EOM_Data* hub)
         int32_t result = 0;
         {
             Menu menu(count, records.data(), &header);
+            Running().menu = &menu;
             Refresh(hub);
             RunPaletteFade(8, 1, hub->tickCounter);
             CursorToMouse(hub);
@@ -360,6 +367,7 @@ void RunDataBase(const char* name, EOM_Data* hub)
                 if (!busy) IdleWait();
             }
             menu.Close();
+            Running().menu = nullptr;
         }
         if (result <= 0 || result > count) {
             RunPaletteFade(8, 0, hub->tickCounter);
@@ -378,3 +386,5 @@ void RunDataBase(const char* name, EOM_Data* hub)
         if (hub->cursorSprite) hub->cursorSprite->Show();
     }
 }
+
+Menu* RunningDataBaseMenu() { return Running().menu; }

@@ -58,6 +58,7 @@ public:
     // One animation tick.
     virtual void Step() = 0;
     static int32_t FontCount(const EOM_Data* hub);
+    const CSprite* FieldSprite() const { return sprite_; }
 
 protected:
     // Shows the sprite, adds it at priority 0x1000.
@@ -102,3 +103,7 @@ public:
 // Runs the menu and the pages until the menu is cancelled. A broken main
 // data or entry is fatal: "Broken data base <resource>!".
 void RunDataBase(const char* name, EOM_Data* hub);
+
+class Menu;
+// Inspection (tests): the menu of entries while it runs, or none.
+Menu* RunningDataBaseMenu();

@@ -13,6 +13,9 @@
 #include "engine/vss/spr_pattern.h"
 #include "engine/vss/sprite.h"
 #include "engine/vss/vss_system.h"
+#include "frontend/briefing/briefing_room.h"
+#include "frontend/briefing/intercom_room.h"
+#include "frontend/briefing/network_setup.h"
 #include "frontend/cockpit/online_helper.h"
 #include "frontend/frontend_context.h"
 #include "frontend/hub/data_room.h"
@@ -222,11 +225,9 @@ HubRooms DefaultHubRooms()
     r.pilotDesk = [](const char*, EOM_Data* hub, CSprite*) { return RunPilotDeskRoom(hub); };
     r.options = [](const char*, EOM_Data* hub, CSprite*) { return RunOptionsRoom(hub); };
     r.dataRoom = DataRoomDoor;
-    // Not built yet: the briefing room, the network set-up and the intercom
-    // return at once.
-    r.briefingRoom = [](EOM_Data*, CSprite*, int32_t, MissionParams*) { return -1; };
-    r.networkSetup = [](EOM_Data*, CSprite*, int32_t, int32_t, MissionParams*) { return -1; };
-    r.intercomRoom = [](EOM_Data*, CSprite*) {};
+    r.briefingRoom = RunBriefingRoom;
+    r.networkSetup = SetUpNetworkMission;
+    r.intercomRoom = RunIntercomRoom;
     r.filmRecord = FilmListRecord;
     return r;
 }

@@ -68,6 +68,15 @@ MapPattern* MakeTopGunRecordRow(const TopGunRecord& record, bool pilotRow, EOM_D
     return row;
 }
 
+int32_t TopGunPilotRow(const TopGunTable& table, const PilotRecord& pilot)
+{
+    const int32_t place = pilot.options.topGunPlaces[kPlaceOverall];
+    if (place < 0 || place >= kTopGunOverall) return -1;
+    const TopGunRecord& r = table[static_cast<size_t>(place)];
+    const std::string name(r.name.data(), strnlen(r.name.data(), r.name.size()));
+    return name == PilotName(pilot) ? place : -1;
+}
+
 void ShowTopGunTable(EOM_Data* hub)
 {
     RunPaletteFade(8, 0, hub->tickCounter);
@@ -78,17 +87,11 @@ void ShowTopGunTable(EOM_Data* hub)
     const PilotRecord& pilot = CurrentPilot();
     LoadTopGunTable(pilot.options.currentCampaign, *table);
 
-    // The pilot's row: at the overall place the last update gave, and still
-    // holding the pilot's name (the place may be stale or another campaign's).
-    const int32_t place = pilot.options.topGunPlaces[kPlaceOverall];
-    const std::string pilotName = PilotName(pilot);
+    const int32_t pilotRow = TopGunPilotRow(*table, pilot);
     MapPattern* rows[1 + kTopGunOverall] = {};
     rows[0] = MakeTopGunHeaderRow(hub);
-    for (int i = 0; i < kTopGunOverall; ++i) {
-        const TopGunRecord& r = (*table)[static_cast<size_t>(i)];
-        const std::string name(r.name.data(), strnlen(r.name.data(), r.name.size()));
-        rows[i + 1] = MakeTopGunRecordRow(r, i == place && name == pilotName, hub);
-    }
+    for (int i = 0; i < kTopGunOverall; ++i)
+        rows[i + 1] = MakeTopGunRecordRow((*table)[static_cast<size_t>(i)], i == pilotRow, hub);
 
     TextPattern title;
     title.Init(hub->GetFont(0));

@@ -2,11 +2,13 @@
 // top-gun table, full screen over the hub's sprites, until a key or a button.
 #pragma once
 
+#include "game/top_gun.h"
+
 #include <cstdint>
 
 class EOM_Data;
 class MapPattern;
-struct TopGunRecord;
+struct PilotRecord;
 
 // The headings row: 590 pixels wide, one line of hub font 12, colour 0 under
 // the texts (free it with FreeListRow).
@@ -14,5 +16,10 @@ MapPattern* MakeTopGunHeaderRow(EOM_Data* hub);
 // A record's row in hub font 7, or in hub font 12 for the pilot's own row.
 // A grade outside 0 to 3 shows no grade text.
 MapPattern* MakeTopGunRecordRow(const TopGunRecord& record, bool pilotRow, EOM_Data* hub);
+
+// The overall row shown in the pilot's font: the pilot's overall place from
+// the last update when that record still holds the pilot's name (the place
+// may be stale or another campaign's), else -1.
+int32_t TopGunPilotRow(const TopGunTable& table, const PilotRecord& pilot);
 
 void ShowTopGunTable(EOM_Data* hub);

@@ -5,9 +5,11 @@
 #include "world/core/world_services.h"
 #include "world/data/game_tables.h"
 #include "world/data/world_resource.h"
+#include "world/objects/devices/vauto_behavior.h"
 #include "world/objects/devices/vbonus.h"
 #include "world/objects/devices/vnest.h"
 #include "world/objects/devices/vspot.h"
+#include "world/objects/devices/vteleport.h"
 #include "world/objects/vvorn.h"
 
 #include <array>
@@ -23,7 +25,9 @@ constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> DefaultBuilders()
     std::array<MapObjectBuilder, MAP_KIND_COUNT> b{};
     b[MAP_SPOT] = BuildSpot;
     b[MAP_BONUS] = BuildBonus;
+    b[MAP_TELEPORT] = BuildTeleport;
     b[MAP_SPAWNER] = BuildNest;
+    b[MAP_TRIGGER_ZONE] = BuildAutoBehavior;
     b[MAP_HERO] = BuildVVorn;
     return b;
 }

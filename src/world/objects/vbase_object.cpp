@@ -656,9 +656,10 @@ intptr_t VBaseObject::HandleMessage(int32_t code, intptr_t argument)
         if (controls) controls->controlWord = words;
         return 1;
     case OM_TO_SOUL:
+        // A soul that refuses the behaviour leaves it with the sender, which
+        // deletes it on 0.
         if (!soul) return 0;
-        soul->HandleMessage(SM_SET_BEHAVIOR, argument);
-        return 1;
+        return soul->HandleMessage(SM_SET_BEHAVIOR, argument) != 0 ? 1 : 0;
     case OM_CHEAT:
         Cheat(static_cast<int32_t>(argument));
         return 1;

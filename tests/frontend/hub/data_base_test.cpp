@@ -4,7 +4,10 @@
 
 #include "engine/system/fatal.h"
 #include "engine/vss/spr_pattern.h"
+#include "engine/vss/sprite.h"
 #include "frontend/hub/hub_data.h"
+#include "frontend/menus/menu.h"
+#include "frontend/menus/menu_fields.h"
 #include "game/startup.h"
 #include "support/archive_writer.h"
 #include "support/data_base_writer.h"
@@ -134,6 +137,50 @@ TEST_F(DataBaseTest, AnAnimationAdvancesEveryDelaySteps)
         EXPECT_EQ(cursor.pos, cursor.size);
         for (size_t s = 0; s < c.frames.size(); ++s)
             EXPECT_EQ((flic.Step(), flic.pattern->CurrentFrame()), c.frames[s]) << c.delay << " step " << s + 1;
+    }
+}
+
+TEST_F(DataBaseTest, TheMenuHoldsOneButtonPerEntryEachBelowTheLast)
+{
+    Open({{"WeaponDB_MainData.", fixture::BuildDataBaseMain(3, 0, 1, {"Gun", "Rocket", "Mine"})}});
+    drive_.Wait(60).Call([] {
+        Menu* m = RunningDataBaseMenu();
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->Count(), 3);
+        for (int32_t i = 0; i < 3; ++i) {
+            const MenuFieldRec* r = m->Field(i)->Record();
+            EXPECT_EQ(r->kind, MFK_BUTTON);
+            EXPECT_EQ(r->id, i + 1);
+            EXPECT_EQ(r->hotKey, -1);
+            if (i > 0) {
+                EXPECT_GT(m->OffsetY(i), m->OffsetY(i - 1));
+            }
+        }
+        EXPECT_EQ(m->OffsetY(0), 50);
+    }).Press(0x01);
+    Run();
+    EXPECT_EQ(RunningDataBaseMenu(), nullptr);
+}
+
+TEST_F(DataBaseTest, TextFlagsCentreTheTextOnItsPointPerAxis)
+{
+    Open({});
+    for (int32_t flags = 0; flags < 4; ++flags) {
+        DBFieldDesc d;
+        d.x = 300;
+        d.y = 200;
+        d.width = 200;
+        d.height = 40;
+        d.font = 0;
+        d.flags = flags;
+        d.text = "abcd";
+        DBFieldText field(d, &hub_);
+        int32_t w = 0, h = 0;
+        field.pattern.GetSize(&w, &h);
+        ASSERT_GT(w, 0);
+        const CSprite* s = field.FieldSprite();
+        EXPECT_EQ(s->x, (flags & 1) ? 300 - w / 2 : 300) << flags;
+        EXPECT_EQ(s->y, (flags & 2) ? 200 - h / 2 : 200) << flags;
     }
 }
 

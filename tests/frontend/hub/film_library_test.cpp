@@ -19,6 +19,7 @@
 #include "game/startup.h"
 #include "game/text_table.h"
 #include "support/archive_writer.h"
+#include "support/film_library_scene.h"
 #include "support/film_writer.h"
 #include "support/fixture_install.h"
 #include "support/frame_checksum.h"
@@ -408,6 +409,22 @@ TEST_F(FilmLibraryTest, ARenamedFilmIsStillTheOneChosenAndATakenNameAsksAgain)
     EXPECT_EQ(dir_.ReadFile("FILMS/B.d"), before);
 }
 
+TEST_F(FilmLibraryTest, AChosenFilmWhoseFileVanishedAfterAChangeGoesBack)
+{
+    Film("A.d", "A FILM");
+    Film("B.d", "B FILM");
+    drive_.Wait(kSettle).Press(kR);
+    Type("x");
+    drive_.Press(kEnter).Press(kEnter).Wait(3).Call([&] {
+        EXPECT_TRUE(Lib().changed);
+        fs::remove(dir_.Join("FILMS/A.d"));
+    });
+    drive_.Press(kEnter);
+    EXPECT_EQ(Run(), kFilmLibraryBack);
+    EXPECT_TRUE(RoomFadeInPending());
+    EXPECT_EQ(::Films().count, 1);
+}
+
 TEST_F(FilmLibraryTest, AFileNameStartingWithADotIsNotShown)
 {
     LastMission(); // listed as ".\r\lastmiss.d"
@@ -494,6 +511,26 @@ TEST_F(FilmLibraryTest, GoldenFramesOfBothColumnSetsTheEditDialogAndTheViewer)
     EXPECT_EQ(Run(), kFilmLibraryBack);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(testsupport::ChecksumText(sums[i]), testsupport::ChecksumText(golden[i])) << i;
+}
+
+} // namespace
+
+namespace {
+
+// The scene the real-window test shows: its list frame here, headless.
+TEST(FilmLibrarySceneTest, TheListFadesInToItsGoldenFrame)
+{
+    testsupport::ScreenDriver drive;
+    testsupport::FrontendScreenScope screen;
+    ResetStartupState();
+    testsupport::FilmLibraryScene scene;
+    uint32_t sum = 0;
+    drive.Wait(kSettle).Call([&] {
+        const std::vector<uint8_t> f = screen.display.Frame();
+        sum = testsupport::FrameChecksum(f.data(), 640, 480, 640);
+    }).Press(kEsc);
+    EXPECT_EQ(scene.Run(), kFilmLibraryBack);
+    EXPECT_EQ(testsupport::ChecksumText(sum), testsupport::ChecksumText(testsupport::FilmLibraryScene::kListFrameChecksum));
 }
 
 } // namespace

@@ -50,6 +50,22 @@ TEST(Soak, ArmedUnitsDuelUntilOneDies)
         if (c.end) c.end(fixture);
 }
 
+TEST(Soak, BehavioursFlySeeAttackAndLock)
+{
+    FixtureWorld fixture;
+    for (const SoakContributor& c : SoakContributors()) c.begin(fixture);
+    for (int i = 0; i < 3000; ++i) {
+        for (const SoakContributor& c : SoakContributors()) c.step(fixture);
+        fixture.Step();
+        if (i % 2 == 0) fixture.Paint();
+    }
+    EXPECT_GT(SoakBehaviorUnitsEntered(), 6) << "finished movements make room for new units";
+    EXPECT_GT(SoakBehaviorAttacks(), 3) << "units attack what their eyes see";
+    EXPECT_GT(SoakBehaviorLockSteps(), 10) << "the player's eyes lock";
+    for (const SoakContributor& c : SoakContributors())
+        if (c.end) c.end(fixture);
+}
+
 TEST(Soak, MoversComeGoAndLink)
 {
     FixtureWorld fixture;
@@ -72,7 +88,7 @@ TEST(Soak, MoversComeGoAndLink)
         if (c.end) c.end(fixture);
     EXPECT_GT(seen.size(), 100u) << "movers come and go";
     EXPECT_GE(CurrentTemplateStore().count, 5u) << "templates and a respawn copy";
-    EXPECT_LE(most, 64 + kSoakPainterObjects);
+    EXPECT_LE(most, 64 + kSoakPainterObjects + kSoakBehaviorObjects);
     EXPECT_GT(linked, 0) << "movers hold on to each other";
     EXPECT_NE(fixture.world().missionState, 0u) << "worn-down movers report their events";
 }

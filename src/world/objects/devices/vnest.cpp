@@ -1,6 +1,7 @@
 #include "world/objects/devices/vnest.h"
 
 #include "world/core/mission_world.h"
+#include "world/core/object_messages.h"
 #include "world/core/world_services.h"
 #include "world/data/game_tables.h"
 #include "world/data/map_objects.h"
@@ -86,7 +87,13 @@ void VNest::Step()
     Choose((flags & NEST_RANDOM) ? SyncRandom(1, n) : current + 1);
 }
 
-void VNest::OnRemove() {}
+void VNest::OnRemove() { keptSoul_.Release(); }
+
+intptr_t VNest::HandleMessage(int32_t code, intptr_t argument)
+{
+    if (code == OM_SET_SOUL) keptSoul_.Take(argument);
+    return 0;
+}
 
 VOSObject* BuildNest(VOS_System* system, uint8_t* record, const ObjectPars*, Soul*)
 {

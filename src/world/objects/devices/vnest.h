@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/vos/vos_system.h"
+#include "world/objects/devices/kept_soul.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,6 +36,8 @@ public:
     void OnInsert() override {}
     // The table goes with the nest.
     void OnRemove() override;
+    // Answers 0; keeps a soul the factory attached (OM_SET_SOUL).
+    intptr_t HandleMessage(int32_t code, intptr_t argument) override;
 
     struct Entry {
         int32_t delay = 0;
@@ -50,6 +53,7 @@ public:
     int32_t built = 0;
 
 private:
+    KeptSoul keptSoul_;
     void Choose(int32_t from);
 };
 

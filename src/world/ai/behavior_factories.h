@@ -1,0 +1,19 @@
+// The factories of behaviours: the movement a unit gets from its map record
+// (a path of waypoints, a dive or standing still), which the AI soul and the
+// trigger zones use, and the attack an AI soul starts on a target, chosen by
+// its flags.
+#pragma once
+
+#include <cstdint>
+
+class BehaviorA;
+
+constexpr const char* kSoulModule = "AI\\soul";
+
+// By the record's behaviour kind (+0xE4): 0 a looping path, 1 a path run
+// once, 2 a dive, 3 standing still; any other kind is the fatal "Unknown
+// behavior!". The path's points are made 16.16 in the record itself while
+// its first x is below one pixel. The behaviour data (+0x290: n, n points,
+// n waypoint records) must lie inside the record's 16,384-byte view: a
+// negative n or data past it is the fatal error naming "<map>.MapObjects".
+BehaviorA* MakeMovementBehavior(uint8_t* record);

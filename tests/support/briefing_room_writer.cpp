@@ -1,0 +1,68 @@
+#include "support/briefing_room_writer.h"
+
+#include "support/sprite_res_writer.h"
+
+namespace fixture {
+
+namespace {
+
+vorn::test::SpriteFrameDesc Solid(int w, int h, uint8_t colour)
+{
+    vorn::test::SpriteFrameDesc f;
+    f.width = static_cast<uint16_t>(w);
+    f.height = static_cast<uint16_t>(h);
+    f.pixels.assign(static_cast<size_t>(w * h), colour);
+    return f;
+}
+
+void Put32(std::vector<uint8_t>& out, size_t at, int32_t v)
+{
+    for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+}
+
+} // namespace
+
+void AddBriefingRoomResources(vorn::test::ArchiveWriter& archive, const std::string& language)
+{
+    vorn::test::SpriteResDesc buttons;
+    for (uint8_t c : kDayButtonColours) buttons.frames.push_back(Solid(kDayButtonWidth, kDayButtonHeight, c));
+    archive.Add("M_DayBarButtons", vorn::test::BuildSpriteResource(buttons));
+    vorn::test::SpriteResDesc help;
+    help.frames.push_back(Solid(kJournalHelpWidth, kJournalHelpHeight, 50));
+    archive.Add("MC_MJHelp." + language, vorn::test::BuildSpriteResource(help));
+}
+
+std::vector<uint8_t> PlayerSpotsBytes(const std::vector<int32_t>& values, int32_t count)
+{
+    std::vector<uint8_t> out(4 + 256 * values.size(), 0);
+    Put32(out, 0, count);
+    for (size_t i = 0; i < values.size(); ++i) {
+        Put32(out, 4 + 256 * i, static_cast<int32_t>(i)); // a word the set-up does not read
+        Put32(out, 4 + 256 * i + 4, values[i]);
+    }
+    return out;
+}
+
+std::vector<uint8_t> PlayerSpotsBytes(const std::vector<int32_t>& values)
+{
+    return PlayerSpotsBytes(values, static_cast<int32_t>(values.size()));
+}
+
+std::vector<uint8_t> PlayerNamesBytes(const std::vector<std::string>& names)
+{
+    std::vector<uint8_t> out;
+    for (const std::string& n : names) {
+        out.insert(out.end(), n.begin(), n.end());
+        out.push_back(0);
+    }
+    return out;
+}
+
+void AddMapSpots(vorn::test::ArchiveWriter& archive, const std::string& map, const std::vector<int32_t>& values,
+                 const std::vector<std::string>& names, const std::string& language)
+{
+    archive.Add(map + ".MapPlayerSpots", PlayerSpotsBytes(values));
+    if (!names.empty()) archive.Add(map + ".MapPlayerNames." + language, PlayerNamesBytes(names));
+}
+
+} // namespace fixture
