@@ -20,7 +20,9 @@ const std::vector<SoakContributor>& SoakContributors()
         TemplateContributor(),
         PainterContributor(),
         UnitContributor(),
+        MunitionsContributor(),
         BehaviorContributor(),
+        WareContributor(),
     };
     return list;
 }

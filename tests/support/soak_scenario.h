@@ -63,9 +63,22 @@ constexpr int32_t kSoakPainterObjects = 24;
 // Pairs of armed water units fighting each other through bursts until one
 // dies; the survivor then meets a newcomer.
 SoakContributor UnitContributor();
+// Rows of barrels and boxes shot at until they burst, counting to a
+// mission bit; a new row when one is gone.
+SoakContributor WareContributor();
+// At most this many objects of theirs at once: the stacks and their bursts.
+constexpr int32_t kSoakWareObjects = 8;
+// Rows of stacks built so far in the current mission.
+int32_t SoakWareRows();
 // Units that entered the duels so far in the current mission, and kills credited in them.
 int32_t SoakDuelsBegun();
 int32_t SoakDuelKills();
+// Units firing every kind of gun and rocket at each other, at most
+// kSoakMunitionObjects of them and their munitions and bursts at once.
+SoakContributor MunitionsContributor();
+constexpr int32_t kSoakMunitionObjects = 48;
+// Gunners that entered so far in the current mission.
+int32_t SoakGunnersEntered();
 // Armed air units flying paths, diving or standing, seeing each other
 // through their eyes and attacking what they see, and one unit with the
 // player's eyes whose lock is cycled and whose cockpit words are filled on

@@ -67,9 +67,9 @@ std::vector<uint8_t> MunitionPicture(uint32_t size, int frames)
     return vorn::test::BuildRuntimePictureResource(desc);
 }
 
-struct MunitionPictures {
+struct MunitionPictureManager {
     std::unique_ptr<SharedRTimeP> manager;
-    ~MunitionPictures()
+    ~MunitionPictureManager()
     {
         if (!manager) return;
         PurgeSharedCache(kPurgeEverything);
@@ -79,20 +79,25 @@ struct MunitionPictures {
 
 } // namespace
 
+vorn::test::ArchiveWriter MunitionPictures(bool launchSmoke)
+{
+    vorn::test::ArchiveWriter archive;
+    archive.Add("RocketBody0", MunitionPicture(6, 2))
+        .Add("RocketBody1", MunitionPicture(6, 3))
+        .Add("RocketBody2", MunitionPicture(6, 4))
+        .Add("SmokeCloudF", MunitionPicture(4, 3))
+        .Add("TraceBullet", MunitionPicture(2, 1))
+        .Add("FireBall", MunitionPicture(6, 3))
+        .Add("Grenade", MunitionPicture(4, 2));
+    if (launchSmoke) archive.Add("SmokeCloud0", MunitionPicture(8, 4));
+    return archive;
+}
+
 void OpenMunitionPictures(FixtureWorld& fixture)
 {
-    MunitionPictures& pictures = fixture.world().Get<MunitionPictures>();
+    MunitionPictureManager& pictures = fixture.world().Get<MunitionPictureManager>();
     if (pictures.manager) return;
-    fixture.resources.Open(vorn::test::ArchiveWriter()
-                               .Add("RocketBody0", MunitionPicture(6, 2))
-                               .Add("RocketBody1", MunitionPicture(6, 3))
-                               .Add("RocketBody2", MunitionPicture(6, 4))
-                               .Add("SmokeCloud0", MunitionPicture(8, 4))
-                               .Add("SmokeCloudF", MunitionPicture(4, 3))
-                               .Add("TraceBullet", MunitionPicture(2, 1))
-                               .Add("FireBall", MunitionPicture(6, 3))
-                               .Add("Grenade", MunitionPicture(4, 2)),
-                           "munitions.rta");
+    fixture.resources.Open(MunitionPictures(), "munitions.rta");
     pictures.manager = std::make_unique<SharedRTimeP>();
     RegisterSharedManager(static_cast<int32_t>(SharedTypeId::RTimeP), pictures.manager.get());
 }

@@ -5,6 +5,7 @@
 // pictures served for the mission.
 #pragma once
 
+#include "support/archive_writer.h"
 #include "support/fixture_world.h"
 #include "world/data/game_tables.h"
 #include "world/objects/hit_record.h"
@@ -27,8 +28,11 @@ WeaponPars TestWeapon(int32_t kind = 0, int32_t flags = 0);
 void InstallWeapons(const std::vector<WeaponPars>& guns, const std::vector<WeaponPars>& rockets);
 constexpr int32_t kTestLockRadius = 200;
 
-// "RocketBody0" to "RocketBody2" (frame counts 2, 3 and 4), the smoke,
-// tracer, fireball and grenade pictures, for the fixture's mission.
+// "RocketBody0" to "RocketBody2" (frame counts 2, 3 and 4), the trail
+// smoke, tracer, fireball and grenade pictures, and with the launch smoke
+// "SmokeCloud0".
+vorn::test::ArchiveWriter MunitionPictures(bool launchSmoke = true);
+// Those pictures served for the fixture's mission.
 void OpenMunitionPictures(FixtureWorld& fixture);
 
 class TargetObject : public ProbeObject {

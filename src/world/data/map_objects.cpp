@@ -10,6 +10,7 @@
 #include "world/objects/devices/vnest.h"
 #include "world/objects/devices/vspot.h"
 #include "world/objects/devices/vteleport.h"
+#include "world/objects/units/vware_stuff.h"
 #include "world/objects/vvorn.h"
 
 #include <array>
@@ -29,6 +30,8 @@ constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> DefaultBuilders()
     b[MAP_SPAWNER] = BuildNest;
     b[MAP_TRIGGER_ZONE] = BuildAutoBehavior;
     b[MAP_HERO] = BuildVVorn;
+    b[MAP_BOXES] = BuildBoxes;
+    b[MAP_BARRELS] = BuildBarrels;
     return b;
 }
 constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> kDefaultBuilders = DefaultBuilders();

@@ -116,6 +116,23 @@ void ReadUnitSoundEffects(const uint8_t* bytes, uint32_t size, const char* resou
     }
 }
 
+void LoadUnitSoundEffects(const char* name, UnitSoundEffect out[kUnitSoundEffects])
+{
+    char resource[300];
+    std::snprintf(resource, sizeof resource, "%.250s.FX", name);
+    SFileResource file;
+    file.Attach(resource);
+    const FileRecord* r = file.record;
+    if (!r) BrokenResource(__LINE__, resource);
+    ReadUnitSoundEffects(r->data, r->size, resource, out);
+    SoundSystem* s = GetGameSoundSystem();
+    if (s && s->GetDigitalState() != -1) {
+        for (int i = 0; i < kUnitSoundEffects; ++i)
+            if (out[i].name[0]) Preload(out[i].name);
+    }
+    file.Detach();
+}
+
 int32_t HealthPercent(int32_t maximum, int32_t health)
 {
     const int64_t whole = (int64_t{maximum} + 0x8000) >> 16;
@@ -238,21 +255,7 @@ bool VBaseObject::IsPlayerCraft() const { return controls && controls->playerInd
 void VBaseObject::OnInsert()
 {
     const auto* name = reinterpret_cast<const char*>(HandleMessage(OM_GET_NAME, 0));
-    if (name) {
-        char resource[300];
-        std::snprintf(resource, sizeof resource, "%.250s.FX", name);
-        SFileResource file;
-        file.Attach(resource);
-        const FileRecord* r = file.record;
-        if (!r) BrokenResource(__LINE__, resource);
-        ReadUnitSoundEffects(r->data, r->size, resource, soundEffects);
-        SoundSystem* s = GetGameSoundSystem();
-        if (s && s->GetDigitalState() != -1) {
-            for (const UnitSoundEffect& e : soundEffects)
-                if (e.name[0]) Preload(e.name);
-        }
-        file.Detach();
-    }
+    if (name) LoadUnitSoundEffects(name, soundEffects);
     engineState = -1;
     engineSound = -1;
     animationCounter = 0;

@@ -83,6 +83,10 @@ void ApplyAltitudeControls(int32_t word, PhysBody* body, const ObjectPars* p);
 void ReadUnitSoundEffects(const uint8_t* bytes, uint32_t size, const char* resourceName,
                           UnitSoundEffect out[kUnitSoundEffects]);
 
+// Reads the sound list "<name>.FX" into out and preloads its samples when
+// digital sound is on; a missing or broken list is fatal naming it.
+void LoadUnitSoundEffects(const char* name, UnitSoundEffect out[kUnitSoundEffects]);
+
 // The percentage of HudStatus: 0 when the maximum rounds to 0.
 int32_t HealthPercent(int32_t maximum, int32_t health);
 

@@ -1,6 +1,7 @@
 #include "frontend/cockpit/status_bar.h"
 
 #include "engine/system/timers.h"
+#include "engine/vss/cockpit_patterns.h"
 #include "engine/vss/game_palette.h"
 #include "engine/vss/palette_system.h"
 #include "engine/vss/sprite.h"
@@ -161,6 +162,7 @@ TEST_P(StatusBarTest, ConstructionPlacesEverySpriteAtItsPriorityAndVisibility)
         EXPECT_EQ(r.sprite->IsHidden() == 0, r.shown);
     }
     EXPECT_EQ(sp.plate, nullptr);
+    EXPECT_EQ(static_cast<VLifeBarPattern*>(sp.targetLife->pattern)->style, high_ ? 1 : 0) << "the resolution flag";
     EXPECT_EQ(bar.Layout().counterX[3], w[17]);
     EXPECT_EQ(bar.Layout().grenadeAimY, w[55]);
 

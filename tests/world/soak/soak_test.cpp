@@ -5,10 +5,14 @@
 
 #include "world/core/object_messages.h"
 #include "world/data/map_objects.h"
+#include "world/objects/projectiles.h"
+#include "world/objects/vmega_burst.h"
+#include "world/objects/vrocket.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace worldtest {
 namespace {
@@ -50,6 +54,34 @@ TEST(Soak, ArmedUnitsDuelUntilOneDies)
         if (c.end) c.end(fixture);
 }
 
+TEST(Soak, GunnersFireEveryKindOfMunitionAndFallToThem)
+{
+    FixtureWorld fixture;
+    for (const SoakContributor& c : SoakContributors()) c.begin(fixture);
+    std::set<std::string> kinds;
+    int32_t tracers = 0;
+    for (int i = 0; i < 2000; ++i) {
+        for (const SoakContributor& c : SoakContributors()) c.step(fixture);
+        fixture.Step();
+        for (VOSObject* o = fixture.objects->First(); o; o = o->next) {
+            if (auto* b = dynamic_cast<VBullet*>(o)) {
+                kinds.insert("bullet");
+                tracers += b->tracer;
+            }
+            if (dynamic_cast<VFireBall*>(o)) kinds.insert("fireball");
+            if (dynamic_cast<VGrenade*>(o)) kinds.insert("grenade");
+            if (dynamic_cast<VRocketB*>(o)) kinds.insert("rocket");
+            if (auto* g = dynamic_cast<VRocketG*>(o); g && g->homing) kinds.insert("homing rocket");
+            if (dynamic_cast<VMegaBurst*>(o)) kinds.insert("chain");
+        }
+    }
+    for (const SoakContributor& c : SoakContributors())
+        if (c.end) c.end(fixture);
+    EXPECT_EQ(kinds, (std::set<std::string>{"bullet", "fireball", "grenade", "rocket", "homing rocket", "chain"}));
+    EXPECT_GT(tracers, 0);
+    EXPECT_GE(SoakGunnersEntered(), 6) << "gunners fall and others take their place";
+}
+
 TEST(Soak, BehavioursFlySeeAttackAndLock)
 {
     FixtureWorld fixture;
@@ -88,9 +120,11 @@ TEST(Soak, MoversComeGoAndLink)
         if (c.end) c.end(fixture);
     EXPECT_GT(seen.size(), 100u) << "movers come and go";
     EXPECT_GE(CurrentTemplateStore().count, 5u) << "templates and a respawn copy";
-    EXPECT_LE(most, 64 + kSoakPainterObjects + kSoakBehaviorObjects);
+    EXPECT_LE(most, 64 + kSoakPainterObjects + kSoakMunitionObjects + kSoakBehaviorObjects + kSoakWareObjects);
     EXPECT_GT(linked, 0) << "movers hold on to each other";
     EXPECT_NE(fixture.world().missionState, 0u) << "worn-down movers report their events";
+    EXPECT_GT(SoakWareRows(), 2) << "rows of barrels and boxes burst and come again";
+    EXPECT_EQ(fixture.world().missionState & 0x3000u, 0x3000u) << "the stacks reported their bits";
 }
 
 } // namespace
