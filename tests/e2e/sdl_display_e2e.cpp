@@ -102,12 +102,12 @@ TEST(SdlBackend, TheGameStartsAndEnds)
     // the exit picture.
     auto run = [&](std::vector<std::string> args, std::vector<std::string> env) {
         testsupport::BackgroundProgram program(std::move(args), env);
-        testsupport::BackgroundProgram typist({"xdotool", "search", "--sync", "--name", kMainWindowTitle, "windowfocus", "--sync",
-                                               "%1", "key", "--repeat", "3000", "--delay", "100", "Escape"},
-                                              {});
-        const int code = program.Wait();
-        typist.Wait(true);
-        return code;
+        // The window may be made again when the game sets its mode: each
+        // press finds it anew.
+        while (!program.Ended())
+            testsupport::RunProgram({"xdotool", "search", "--sync", "--name", kMainWindowTitle, "windowfocus", "%1",
+                                     "key", "Escape", "sleep", "0.1"});
+        return program.Wait();
     };
     EXPECT_EQ(run({game, "-login", "pilot"}, {cd, real}), 0);
     EXPECT_EQ(run({game}, {cd, real, "VORN_WINDOW=1", "VORN_SCALE=2"}), 0);
