@@ -105,8 +105,9 @@ TEST(SdlBackend, TheGameStartsAndEnds)
         // The window may be made again when the game sets its mode: each
         // press finds it anew.
         while (!program.Ended())
-            testsupport::RunProgram({"xdotool", "search", "--sync", "--name", kMainWindowTitle, "windowfocus", "%1",
-                                     "key", "Escape", "sleep", "0.1"});
+            if (testsupport::RunProgram({"xdotool", "search", "--name", kMainWindowTitle, "windowfocus", "%1", "key",
+                                         "Escape", "sleep", "0.1"}) != 0)
+                testsupport::RunProgram({"xdotool", "sleep", "0.1"}); // no window yet (or any more)
         return program.Wait();
     };
     EXPECT_EQ(run({game, "-login", "pilot"}, {cd, real}), 0);
