@@ -12,6 +12,7 @@
 namespace worldtest {
 
 FixtureWorld::FixtureWorld(const FixtureWorldOptions& options)
+    : screen(options.viewWidth ? options.viewWidth : 320, options.viewHeight ? options.viewHeight : 240)
 {
     MissionWorld& m = *mission_;
     resources.Open(vorn::test::ArchiveWriter().Add("LabelFont",
@@ -28,11 +29,15 @@ FixtureWorld::FixtureWorld(const FixtureWorldOptions& options)
     }
     objects = std::make_unique<VOS_System>(128);
 
-    screenLayer = std::make_unique<VSS_System>(RectXYWH{-8, -8, 32, 32}, 8, 256, 150);
-    worldLayer = std::make_unique<VSS_System>(RectXYWH{-8, -8, 32, 32}, 8, 256, 150);
+    const bool big = options.viewWidth > 0 && options.viewHeight > 0;
+    const RectXYWH layer = big ? RectXYWH{-64, -64, options.viewWidth + 128, options.viewHeight + 128}
+                               : RectXYWH{-8, -8, 32, 32};
+    screenLayer = std::make_unique<VSS_System>(layer, 8, 256, 150);
+    worldLayer = std::make_unique<VSS_System>(layer, 8, 256, 150);
     screenLayer->Lock();
     worldLayer->Lock();
-    rotateScreen = std::make_unique<RotateScreen>(worldLayer.get(), 16, 16, kFixedOne, kFixedOne, kFixedOne,
+    rotateScreen = std::make_unique<RotateScreen>(worldLayer.get(), big ? options.viewWidth : 16,
+                                                  big ? options.viewHeight : 16, kFixedOne, kFixedOne, kFixedOne,
                                                   kFixedOne, 0, 0, 1);
     screen.logging = false;
     screenLayer->SetScreen(&screen);

@@ -33,6 +33,9 @@ struct FixtureWorldOptions {
     bool digitalSound = true; // what the recording sound system reports
     uint32_t seed = 12345;
     int32_t players = 1;
+    // A view of this size (and a frame as large) in place of the small one.
+    int32_t viewWidth = 0;
+    int32_t viewHeight = 0;
 };
 
 class FixtureWorld {
@@ -58,7 +61,7 @@ public:
     Font labelFont;
     std::unique_ptr<Plane> planes[kMissionPlanes];
     std::unique_ptr<VOS_System> objects;
-    testsupport::FrameScreen screen{320, 240};
+    testsupport::FrameScreen screen;
     std::unique_ptr<VSS_System> screenLayer;
     std::unique_ptr<VSS_System> worldLayer;
     std::unique_ptr<RotateScreen> rotateScreen;

@@ -10,6 +10,7 @@
 #include "world/data/map_objects.h"
 #include "world/objects/vvorn.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,10 @@ void LoadHeroResources(FixtureWorld& fixture)
         std::vector<std::pair<int8_t, int8_t>> table;
         for (int cell = 0; cell < 81; ++cell)
             for (int gun = 0; gun < 4; ++gun) table.push_back({int8_t(gun * 3 - 5), int8_t(4 - gun)});
-        fixture.resources.Open(vorn::test::ArchiveWriter()
+        vorn::test::ArchiveWriter archive;
+        for (int bonus : {32, 33, 48, 49, 50, 51, 256})
+            archive.Add("BonusSprite" + std::to_string(bonus), HeroPicture(6, 6, 2));
+        fixture.resources.Open(archive
                                    .Add("HeroShip.FX", WriteDefaultUnitFx())
                                    .Add(kHeroShipName, HeroPicture(10, 10, 9))
                                    .Add("HeroShip.Blow", HeroPicture(14, 14, 3))
@@ -69,6 +73,11 @@ void LoadHeroResources(FixtureWorld& fixture)
         tables.guns[kHeroGunNoFlash].kind = 1;
         tables.gunFx.assign(3 * kSoundsPerWeapon, WeaponSoundRec{});
     }
+    if (tables.rocketWeapons.size() < 4) {
+        tables.rocketWeapons.assign(4, WeaponPars{});
+        tables.rocketFx.assign(4 * kSoundsPerWeapon, WeaponSoundRec{});
+    }
+    if (tables.rocketsPars.empty()) tables.rocketsPars.assign(1, ObjectPars{});
 }
 
 MapRecord HeroRecord(int32_t x, int32_t y, int32_t heading, int32_t templateId)

@@ -5,6 +5,9 @@
 #include "engine/system/timers.h"
 #include "platform/periodic_timer.h"
 
+#include <chrono>
+#include <thread>
+
 namespace testsupport {
 
 namespace {
@@ -93,12 +96,21 @@ ScreenDriver& ScreenDriver::Call(std::function<void()> check)
     return Add(std::move(s));
 }
 
+ScreenDriver& ScreenDriver::Until(std::function<bool()> condition)
+{
+    Step s;
+    s.kind = Step::Kind::Until;
+    s.condition = std::move(condition);
+    return Add(std::move(s));
+}
+
 void ScreenDriver::Ticks(int n) { platform::FireTimerTicks(n); }
 
 void ScreenDriver::Pass()
 {
     ++passes_;
     platform::FireTimerTicks(ticksPerPass_);
+    if (passPause_ > 0) std::this_thread::sleep_for(std::chrono::microseconds(passPause_));
     if (steps_.empty()) {
         if (++idle_ > idleLimit_) throw ScreenStalled();
         return;
@@ -117,6 +129,13 @@ void ScreenDriver::Pass()
     case Step::Kind::Mouse: OnMouseEvent(s.bits, s.dx, s.dy); break;
     case Step::Kind::Wait:
         if (--s.passes > 0) return;
+        break;
+    case Step::Kind::Until:
+        if (!s.condition()) {
+            if (++untilPasses_ > idleLimit_) throw ScreenStalled();
+            return;
+        }
+        untilPasses_ = 0;
         break;
     case Step::Kind::Call: {
         std::function<void()> call = std::move(s.call);

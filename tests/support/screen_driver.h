@@ -50,11 +50,17 @@ public:
     ScreenDriver& Wait(int passes);
     // Runs at its pass, before the loop goes on.
     ScreenDriver& Call(std::function<void()> check);
+    // Quiet passes until the condition holds (then the script goes on at the
+    // next pass); as many as the idle limit allows.
+    ScreenDriver& Until(std::function<bool()> condition);
 
     // Quiet passes allowed once the script is spent (default 2000).
     void SetIdleLimit(int passes) { idleLimit_ = passes; }
     // Timer ticks fired per pass (default 1): a loop paced otherwise.
     void SetTicksPerPass(int ticks) { ticksPerPass_ = ticks < 1 ? 1 : ticks; }
+    // A real pause after each pass, for loops that wait on another process
+    // (the pace only: nothing is decided by the time).
+    void SetPassPause(int microseconds) { passPause_ = microseconds; }
     // One pass by hand, as the idle hook runs it.
     void Pass();
     // Fires timer ticks without taking a script step.
@@ -65,7 +71,7 @@ public:
 
 private:
     struct Step {
-        enum class Kind { Key, Mouse, Wait, Call } kind = Kind::Wait;
+        enum class Kind { Key, Mouse, Wait, Call, Until } kind = Kind::Wait;
         int scanCode = 0;
         int pressed = 0;
         uint32_t bits = 0;
@@ -73,6 +79,7 @@ private:
         int dy = 0;
         int passes = 0;
         std::function<void()> call;
+        std::function<bool()> condition;
     };
     static void IdleHookEntry();
     ScreenDriver& Add(Step step);
@@ -84,6 +91,8 @@ private:
     int idle_ = 0;
     int idleLimit_ = 2000;
     int ticksPerPass_ = 1;
+    int passPause_ = 0;
+    int untilPasses_ = 0;
     void (*previousHook_)() = nullptr;
 };
 

@@ -23,6 +23,8 @@ const std::vector<SoakContributor>& SoakContributors()
         MunitionsContributor(),
         BehaviorContributor(),
         WareContributor(),
+        ChopperContributor(),
+        GroundUnitContributor(),
     };
     return list;
 }

@@ -70,6 +70,21 @@ SoakContributor WareContributor();
 constexpr int32_t kSoakWareObjects = 8;
 // Rows of stacks built so far in the current mission.
 int32_t SoakWareRows();
+// Pairs of helicopters of every class, one flying and one parked low, worn
+// down by bursts until they fall or crash; a new pair when both are gone.
+SoakContributor ChopperContributor();
+// At most this many objects of theirs at once: two, their bursts and wrecks.
+constexpr int32_t kSoakChopperObjects = 8;
+// Pairs that entered so far in the current mission.
+int32_t SoakChopperPairs();
+// A trooper, a gun kid, a Viper and an escape boat at a time, steered and
+// firing, worn down by bursts; a new set when all four are gone.
+SoakContributor GroundUnitContributor();
+// At most this many objects of theirs at once: the four, their shots,
+// rockets, smoke and bursts.
+constexpr int32_t kSoakGroundUnitObjects = 24;
+// Sets that entered so far in the current mission.
+int32_t SoakGroundUnitSets();
 // Units that entered the duels so far in the current mission, and kills credited in them.
 int32_t SoakDuelsBegun();
 int32_t SoakDuelKills();

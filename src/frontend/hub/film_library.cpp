@@ -1,5 +1,6 @@
 #include "frontend/hub/film_library.h"
 
+#include "engine/mem_res/mem_pool.h"
 #include "engine/sound/sound_system.h"
 #include "engine/system/engine_context.h"
 #include "engine/system/keyboard.h"
@@ -27,7 +28,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -188,7 +188,7 @@ void BuildScreen(FilmLibraryState& s)
 
     const int32_t barHeight = std::max(s.step, 0);
     s.bar = new MapPatternA(600, barHeight, nullptr);
-    s.bar->pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(600 * std::max(barHeight, 1))));
+    s.bar->pixels = static_cast<uint8_t*>(MemAlloc(static_cast<size_t>(600 * std::max(barHeight, 1))));
     std::memset(s.bar->pixels, 0xDF, static_cast<size_t>(600 * std::max(barHeight, 1)));
     s.bar->level = 0x80;
     s.barSprite = new Sprite(s.bar, 0, 4);
@@ -230,7 +230,7 @@ void TearDown(FilmLibraryState& s)
     s.headings[0] = s.headings[1] = nullptr;
     RemoveSprite(hub, s.barSprite);
     if (s.bar) {
-        std::free(s.bar->pixels);
+        MemFree(s.bar->pixels);
         s.bar->pixels = nullptr;
         delete s.bar;
         s.bar = nullptr;
@@ -416,7 +416,7 @@ void SaveFilmEntry(FilmLibraryState& s, int32_t entry)
 
     auto* box = new MapPatternA(640, 2 * h, nullptr);
     const size_t boxBytes = static_cast<size_t>(640) * static_cast<size_t>(std::max(2 * h, 1));
-    box->pixels = static_cast<uint8_t*>(std::malloc(boxBytes));
+    box->pixels = static_cast<uint8_t*>(MemAlloc(boxBytes));
     std::memset(box->pixels, 0xF0, boxBytes);
     box->level = 0xD0;
     Sprite* boxSprite = new Sprite(box, 0, 4);
@@ -457,7 +457,7 @@ void SaveFilmEntry(FilmLibraryState& s, int32_t entry)
     }
 
     RemoveSprite(hub, boxSprite);
-    std::free(box->pixels);
+    MemFree(box->pixels);
     box->pixels = nullptr;
     delete box;
     for (Sprite*& t : textSprites) RemoveSprite(hub, t);

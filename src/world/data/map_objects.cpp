@@ -7,9 +7,12 @@
 #include "world/data/world_resource.h"
 #include "world/objects/devices/vauto_behavior.h"
 #include "world/objects/devices/vbonus.h"
+#include "world/objects/devices/vmine.h"
 #include "world/objects/devices/vnest.h"
 #include "world/objects/devices/vspot.h"
 #include "world/objects/devices/vteleport.h"
+#include "world/objects/units/vchopters.h"
+#include "world/objects/units/vground_units.h"
 #include "world/objects/units/vware_stuff.h"
 #include "world/objects/vvorn.h"
 
@@ -24,6 +27,7 @@ constexpr uint32_t kStoreGrowth = 0x2000;
 constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> DefaultBuilders()
 {
     std::array<MapObjectBuilder, MAP_KIND_COUNT> b{};
+    b[MAP_MINE] = BuildMine;
     b[MAP_SPOT] = BuildSpot;
     b[MAP_BONUS] = BuildBonus;
     b[MAP_TELEPORT] = BuildTeleport;
@@ -32,6 +36,14 @@ constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> DefaultBuilders()
     b[MAP_HERO] = BuildVVorn;
     b[MAP_BOXES] = BuildBoxes;
     b[MAP_BARRELS] = BuildBarrels;
+    b[MAP_MI24] = BuildMI24;
+    b[MAP_MI24_CPF] = BuildMI24CPF;
+    b[MAP_MI99] = BuildMI99;
+    b[MAP_MI666] = BuildMI666;
+    b[MAP_TROOPER] = BuildTrooper;
+    b[MAP_GUN_KID] = BuildGunKid;
+    b[MAP_VIPER] = BuildViper;
+    b[MAP_ESCAPE_BOAT] = BuildEscapeBoat;
     return b;
 }
 constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> kDefaultBuilders = DefaultBuilders();

@@ -359,11 +359,44 @@ TEST_F(BriefingRoomTest, WithSeveralPlayersTheSetUpGetsTheChoiceAndAFailureRetur
     RestoreExchangePlayers();
 }
 
-constexpr uint32_t kBriefingMenuFrame = 0xf308cfcc;
+// The palette's level (0 to 256) by its brightest source entry.
+int32_t PaletteLevel(const PaletteSystem& palette)
+{
+    size_t best = 0;
+    for (size_t i = 0; i < 768; ++i)
+        if (palette.Source()[i] > palette.Source()[best]) best = i;
+    return palette.Source()[best] ? (palette.Current()[best] * 256 + palette.Source()[best] / 2) / palette.Source()[best]
+                                  : 0;
+}
+
+TEST_F(BriefingRoomTest, TheMenuFadesInOverEightStepsAndBackFromAPageOutOverFour)
+{
+    std::vector<int32_t> levels;
+    bool recording = false;
+    react_.everyPass = [&] {
+        const int32_t level = PaletteLevel(screen_.palette);
+        if (recording && (levels.empty() || levels.back() != level)) levels.push_back(level);
+    };
+    react_.OnMenu([] { Reactor::Key(kEnter); })
+        .OnPage([&] {
+            recording = true;
+            Reactor::Key(kA);
+        })
+        .OnMenu([] {})
+        .When([] { return !BriefingFadeInPending(); }, [] { Reactor::Key(kEsc); });
+    EXPECT_EQ(RunBriefingRoom(hub_.get(), nullptr, 2, nullptr), -1);
+    // Out in four steps from the page, then in again in eight (levels close
+    // to k x 64 and k x 32, the palette's rounding aside).
+    const std::vector<int32_t> want = {256, 192, 128, 64, 0, 32, 64, 96, 128, 160, 192, 224, 256};
+    ASSERT_EQ(levels.size(), want.size()) << ::testing::PrintToString(levels);
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(levels[i], want[i], 8) << i;
+}
+
+constexpr uint32_t kBriefingMenuFrame = fixture::BriefingScene::kMenuFrameChecksum;
 
 TEST_F(BriefingRoomTest, TheRenderedMenuWithItsDayBarMatchesItsFrame)
 {
-    Win(2, {kA1, kA2});
+    fixture::BriefingScene::PrepareMenu();
     uint32_t sum = 0;
     react_.OnMenu([] {}).When([] { return !BriefingFadeInPending(); },
                               [&] {

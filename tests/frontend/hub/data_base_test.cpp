@@ -3,6 +3,7 @@
 #include "frontend/hub/data_base.h"
 
 #include "engine/system/fatal.h"
+#include "engine/system/mouse.h"
 #include "engine/vss/spr_pattern.h"
 #include "engine/vss/sprite.h"
 #include "frontend/hub/hub_data.h"
@@ -142,7 +143,8 @@ TEST_F(DataBaseTest, AnAnimationAdvancesEveryDelaySteps)
 
 TEST_F(DataBaseTest, TheMenuHoldsOneButtonPerEntryEachBelowTheLast)
 {
-    Open({{"WeaponDB_MainData.", fixture::BuildDataBaseMain(3, 0, 1, {"Gun", "Rocket", "Mine"})}});
+    Open({{"WeaponDB_MainData.", fixture::BuildDataBaseMain(3, 0, 1, {"Gun", "Rocket", "Mine"})},
+          {"WeaponDB_Entry0.", fixture::DataBaseEntryWriter().Text(10, 10, 100, 20, 0, 0, "page").Bytes()}});
     drive_.Wait(60).Call([] {
         Menu* m = RunningDataBaseMenu();
         ASSERT_NE(m, nullptr);
@@ -157,7 +159,11 @@ TEST_F(DataBaseTest, TheMenuHoldsOneButtonPerEntryEachBelowTheLast)
             }
         }
         EXPECT_EQ(m->OffsetY(0), 50);
-    }).Press(0x01);
+        SetMouseCursor(320, 53);
+    });
+    // A click on the first button opens entry 0; a click ends the page.
+    drive_.Mouse(0x02).Mouse(0x04).Wait(60).Call([] { EXPECT_EQ(RunningDataBaseMenu(), nullptr); });
+    drive_.Mouse(0x02).Mouse(0x04).Wait(60).Call([] { EXPECT_NE(RunningDataBaseMenu(), nullptr); }).Press(0x01);
     Run();
     EXPECT_EQ(RunningDataBaseMenu(), nullptr);
 }

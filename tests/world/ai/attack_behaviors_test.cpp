@@ -191,6 +191,11 @@ TEST_F(Attacks, AnAttackEndsAtItsTimeLimitWhenItsTargetLeavesAndWhenItGivesUp)
     }
     {
         Place(target, 80, 0);
+        Target1BehaviorA attack(target, 80 * 80, 100);
+        EXPECT_EQ(attack.Act(&bare.block, &soul, nullptr), 1) << "its own give-up distance, not the record's";
+    }
+    {
+        Place(target, 80, 0);
         Target1BehaviorA attack(target, pars.At(0x58), 100);
         Target1BehaviorA_Z climbing(target, pars.At(0x58), 100, 20);
         Target2BehaviorA turret(target, pars.At(0x58), 100);
@@ -292,6 +297,21 @@ TEST_F(Attacks, TheTurretRisesTurnsFiresAndSinks)
     soul.controlWord = CB_TURN_LEFT;
     EXPECT_EQ(quick.Act(&bare.block, &soul, nullptr), 1);
     EXPECT_EQ(soul.controlWord, 0);
+}
+
+TEST_F(Attacks, APauseDrawnAsZeroNeverEnds)
+{
+    BareUnit bare;
+    bare.pars = pars;
+    bare.pars.At(0x7C) = bare.pars.At(0x80) = 0;
+    BehaviorSoul soul;
+    Place(target, 80, 0);
+    Target1BehaviorA attack(target, pars.At(0x58), 1000);
+    attack.approach = 0;
+    attack.manoeuvre = 0;
+    for (int i = 0; i < 200; ++i) attack.Act(&bare.block, &soul, nullptr);
+    EXPECT_EQ(attack.manoeuvre, 4) << "the counter passed 0 before it was tested";
+    EXPECT_EQ(attack.counter, -199);
 }
 
 TEST_F(Attacks, StoredFormsKeepTheirOwnLinks)

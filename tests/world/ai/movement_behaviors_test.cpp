@@ -264,6 +264,20 @@ TEST_F(Paths, ADiveGoesDownHoldsAndClimbsBack)
     EXPECT_EQ(steps, stepAtTop + 1) << "finished at the next step";
 }
 
+TEST_F(Paths, WithoutAltitudeControlsADiveNeverEnds)
+{
+    auto* soul = new BehaviorSoul;
+    soul->released = &released;
+    auto* dive = new DiveBehaviorA(2, 10, 30);
+    soul->movement = dive;
+    TestAirUnit* unit = Make({.x = 100, .y = 100, .altitude = 10, .flags = 0}, soul);
+    for (int i = 0; i < 300; ++i) fixture.Step();
+    EXPECT_FALSE(released);
+    EXPECT_EQ(dive->state, 0);
+    EXPECT_EQ(soul->controlWord, CB_DOWN) << "asking to descend for ever";
+    EXPECT_EQ(FixedRound(unit->altitudeBody.x), 10);
+}
+
 // ---- Tables on a bare unit ----
 
 // A started path flying to its one point (px, py), whole pixels, from the
@@ -368,6 +382,58 @@ TEST(PathTables, TurnRatesOfATurnOnTheSpot)
         EXPECT_EQ(f.bare.pars.At(0x1C), c.rate);
         EXPECT_EQ(f.bare.pars.At(0x14), c.acceleration);
         EXPECT_EQ(f.word & (CB_TURN_LEFT | CB_TURN_RIGHT), c.code == WA_TURN_RIGHT ? CB_TURN_RIGHT : CB_TURN_LEFT);
+    }
+}
+
+TEST(PathTables, WaitsAndAltitudeChangesStartAndEnd)
+{
+    ScopedMissionWorld mission;
+    struct Case {
+        int32_t code, p;
+        int32_t state, counter;
+    } cases[] = {
+        {WA_WAIT, 3, PathBehaviorA::WAIT, 3},
+        {WA_WAIT_MISSION, 6, PathBehaviorA::WAIT_MISSION, 6},
+        {WA_STOP, 1, PathBehaviorA::WAIT, 0x10000000},
+        {WA_ALTITUDE, 0x18001, PathBehaviorA::ALTITUDE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        WaypointRec r = Leg(0x10000);
+        r.actionParameter = c.p;
+        r.actionCode = c.code;
+        r.actionTarget = 12; // the altitude to reach
+        FlyingPath f(0, 0, 0, r);
+        f.soul.controlWord = CB_UP | CB_DOWN | CB_FORWARD | CB_GUN;
+        f.bare.altitude.x = IntToFixed(10);
+        f.Act();
+        EXPECT_EQ(f.path->state, c.state);
+        EXPECT_EQ(f.path->counter, c.counter);
+        EXPECT_EQ(f.word, CB_GUN) << "motion bits cleared, others kept";
+        if (c.code == WA_ALTITUDE) {
+            EXPECT_EQ(f.bare.pars.At(0x2C), 0xC000);
+            EXPECT_EQ(f.bare.pars.At(0x30), 0x18001);
+            f.Act();
+            EXPECT_EQ(f.word & (CB_UP | CB_DOWN), CB_UP);
+            f.bare.altitude.x = IntToFixed(12);
+            f.Act();
+            EXPECT_EQ(f.path->state, PathBehaviorA::FLY) << "reached: the next point";
+        }
+        if (c.code == WA_WAIT) {
+            f.Act();
+            f.Act();
+            EXPECT_EQ(f.path->state, PathBehaviorA::WAIT);
+            f.Act();
+            EXPECT_EQ(f.path->state, PathBehaviorA::FLY);
+        }
+        if (c.code == WA_WAIT_MISSION) {
+            MissionState() = 2;
+            f.Act();
+            EXPECT_EQ(f.path->state, PathBehaviorA::WAIT_MISSION);
+            MissionState() = 7;
+            f.Act();
+            EXPECT_EQ(f.path->state, PathBehaviorA::FLY);
+        }
     }
 }
 

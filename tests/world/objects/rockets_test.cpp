@@ -185,6 +185,34 @@ TEST_F(RocketsTest, LowRocketsBurstOnWallsOnTheLauncherAndInFlightButNotWhileArm
     }
 }
 
+TEST_F(RocketsTest, AHitWhileCrossingAWallMakesTwoBurstsInOneStep)
+{
+    Wall(80);
+    Rocket(0).hitWidth = Rocket(0).hitLength = 1;
+    auto* target = new TargetObject(fixture.objects.get(), 76, 100, 2, 1, 2);
+    Step();
+    Straight();
+    Steps(30);
+    ASSERT_EQ(bursts.size(), 2u);
+    EXPECT_EQ(bursts[0].frame, bursts[1].frame);
+    EXPECT_EQ(bursts[0].victim, target);
+    EXPECT_EQ(bursts[1].victim, nullptr);
+    EXPECT_EQ(bursts[1].altitude, -1);
+}
+
+TEST_F(RocketsTest, AGuidedRocketGoneBeforeItsLaunchGivesItsTargetLinkBack)
+{
+    Rocket(3).delay = 10;
+    auto* target = new TargetObject(fixture.objects.get(), 150, 100);
+    Step();
+    VRocketG* r = Guided(target);
+    Step();
+    EXPECT_EQ(target->linkCount, 1);
+    r->Remove();
+    Step();
+    EXPECT_EQ(target->linkCount, 0);
+}
+
 // ---- Homing ----
 
 // The homing rule's table, by turn state and relative angle.

@@ -40,12 +40,26 @@ namespace missiontest {
 inline constexpr int32_t kHarbour = 0x00000;
 inline constexpr int kEsc = 0x01, kE = 0x12, kR = 0x13, kS = 0x1F, kP = 0x19, kTab = 0x0F, kF1 = 0x3B, kF10 = 0x44,
                      kF11 = 0x57, kEquals = 0x0D, kMinus = 0x0C, kGrave = 0x29, kUp = 0x48, kRight = 0x4D,
-                     kDigit3 = 0x04, kDigit5 = 0x06;
+                     kDigit3 = 0x04, kDigit5 = 0x06, kO = 0x18;
+
+// The run's frame tick has stepped past the start (the flow's words of an
+// earlier run do not count: the world is the run's own).
+inline bool MissionUnderWayNow()
+{
+    return MissionRunning() && FrameCounter() > 10 && GetMissionFlow().exchangeFrame > 2;
+}
 
 struct RigOptions {
     int32_t resolution = 1;
     int32_t players = 1;
     uint32_t objectivesMask = 0x7;
+    std::string map = "M01"; // "DL01" for the default mission
+    int32_t spots = -1;      // start places on the map; -1: one per player
+    // The carrier to the other machines (not owned); none: local mode.
+    platform::PacketCarrier* carrier = nullptr;
+    int localPlayer = 0;
+    // false: the display installed already (the real window) shows the run.
+    bool headlessDisplay = true;
 };
 
 class MissionRig {
@@ -55,6 +69,7 @@ public:
 
     testsupport::ScreenDriver& drive() { return drive_; }
     fixtures::RecordingSoundSystem& sound() { return sound_; }
+    PaletteSystem& palette() { return palette_; }
     platform::HeadlessDisplay& display() { return display_; }
     FrameExchange& exchange() { return exchange_; }
     fixture::MissionPilots& pilots() { return pilots_; }
@@ -85,6 +100,7 @@ private:
     platform::HeadlessDisplay display_;
     PaletteSystem palette_;
     PaletteSystem* previousPalette_ = nullptr;
+    bool ownDisplay_ = true;
     fixtures::RecordingSoundSystem sound_;
     GameViewServices viewServices_;
     ViewServices* previousView_ = nullptr;
@@ -93,6 +109,7 @@ private:
     FrameExchange* previousExchange_ = nullptr;
     fixture::MissionPilots pilots_;
     int32_t archive_ = -1;
+    bool runBroken_ = false;
     MissionRunHook previousStep_ = nullptr;
     MissionRunHook previousFrame_ = nullptr;
 };

@@ -1,6 +1,7 @@
-#include "flow/mission_rig.h"
+#include "support/mission_rig.h"
 
 #include "flow/frame_tick.h"
+#include "engine/vss/map_pattern.h"
 #include "game/frame_packet.h"
 #include "game/text_table.h"
 #include "support/archive_writer.h"
@@ -20,7 +21,8 @@ MissionRig::MissionRig(const RigOptions& options)
     ResetPilots();
     CurrentPilot().options.resolution = options.resolution;
     SetGeometryForResolution(options.resolution);
-    platform::SetDisplay(&display_);
+    ownDisplay_ = options.headlessDisplay;
+    if (ownDisplay_) platform::SetDisplay(&display_);
     previousPalette_ = SetGamePalette(&palette_);
     InitColorTables();
     ResetFrontend();
@@ -28,13 +30,17 @@ MissionRig::MissionRig(const RigOptions& options)
     previousView_ = InstallViewServices(&viewServices_);
     previousWorld_ = InstallWorldServices(&InstallGameWorldServices());
     previousExchange_ = SetCurrentFrameExchange(&exchange_);
-    StartFrameExchange(ExchangeSetup{});
-    if (options.players > 1) SetExchangePlayers(options.players, 0);
+    if (options.carrier) {
+        StartFrameExchange(ExchangeSetup{options.carrier, options.players, options.localPlayer, 0});
+    } else {
+        StartFrameExchange(ExchangeSetup{});
+        if (options.players > 1) SetExchangePlayers(options.players, 0);
+    }
 
     fixture::FixtureMissionSpec spec;
-    spec.map = "M01";
+    spec.map = options.map;
     spec.language = fixture::FixtureTexts()[69];
-    spec.players = options.players;
+    spec.players = options.spots >= 0 ? options.spots : options.players;
     spec.objectivesMask = options.objectivesMask;
     vorn::test::ArchiveWriter archive;
     fixture::AddFixtureMission(archive, spec);
@@ -52,6 +58,9 @@ MissionRig::~MissionRig()
     SetMissionStepHook(previousStep_);
     SetMissionFrameHook(previousFrame_);
     CloseFilm(nullptr, nullptr);
+    // A run cut short left the kept picture's sprites in the run's world,
+    // which is gone.
+    if (runBroken_ && kept.mapPicture) kept.mapPicture->sprites = nullptr;
     FreeKeptMapData(kept);
     if (archive_ >= 0) CloseArchive(scene_.fs(), archive_);
     StopFrameExchange();
@@ -61,7 +70,7 @@ MissionRig::~MissionRig()
     ResetFrontend();
     FreeColorTables();
     SetGamePalette(previousPalette_);
-    platform::SetDisplay(nullptr);
+    if (ownDisplay_) platform::SetDisplay(nullptr);
     GameGeometry().viewOriginX = GameGeometry().viewOriginY = 0;
     SetLowResGeometry();
     ResetPilots();
@@ -84,7 +93,14 @@ void MissionRig::OnFrame()
     if (g_rig) ++g_rig->drawnFrames;
 }
 
-void MissionRig::Run() { MissionRun(&params, &result, &kept); }
+void MissionRig::Run()
+{
+    // A run cut short by a failed test leaves the kept picture in a sprite
+    // system that is gone.
+    runBroken_ = true;
+    MissionRun(&params, &result, &kept);
+    runBroken_ = false;
+}
 
 void MissionRig::RecordMission(int32_t missionId)
 {
