@@ -120,14 +120,16 @@ TEST_F(ClosingRun, IntroLoginHubPilotDeskAndTheExitPicture)
     Start({});
     // The intro's movies (the maker's red, the game's green, the closing
     // blue picture): a click skips each, until the login screen shows.
-    bool sawIntro = false;
+    // One click per stage: a second one could reach the next.
+    std::vector<int> clicked;
     ASSERT_TRUE(WaitFor("login", ShowsHub, [&](const Screenshot& s) {
-        if (Shows(s, 255, 0, 0) || Shows(s, 0, 255, 0) || Shows(s, 0, 0, 255)) {
-            sawIntro = true;
+        const int stage = Shows(s, 255, 0, 0) ? 1 : Shows(s, 0, 255, 0) ? 2 : Shows(s, 0, 0, 255) ? 3 : 0;
+        if (stage != 0 && (clicked.empty() || clicked.back() != stage)) {
+            clicked.push_back(stage);
             Keys({"click", "1"});
         }
     }));
-    EXPECT_TRUE(sawIntro);
+    EXPECT_FALSE(clicked.empty());
     // The fixture pilot is shown: Enter logs in; the login fades out and the
     // hub fades in.
     Keys({"key", "Return"});
@@ -154,7 +156,7 @@ TEST_F(ClosingRun, AFastStartShowsTheShortCreditsAndEscLeavesTheLogin)
     // The short credits' yellow picture; a key ends it.
     bool sawCredits = false;
     ASSERT_TRUE(WaitFor("fast_login", ShowsHub, [&](const Screenshot& s) {
-        if (Shows(s, 255, 255, 0)) {
+        if (!sawCredits && Shows(s, 255, 255, 0)) {
             sawCredits = true;
             Keys({"key", "Escape"});
         }
