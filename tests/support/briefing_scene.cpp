@@ -79,6 +79,7 @@ BriefingScene::BriefingScene()
     desc.variant = 0;
     AddHubResources(a, desc);
     AddBriefingRoomResources(a);
+    AddBriefingMovieFallbacks(a);
     AddCampaign(a, BuildCampaign(TinyCampaign(0)));
     AddCampaign(a, BuildCampaign(ThreeDayCampaign()));
     AddCampaign(a, BuildCampaign(BonusCampaign()));

@@ -1,6 +1,6 @@
 // The briefing rooms' scene, for the headless and the real-window tests: a
 // working directory with the rooms' texts, the hub of variant 0 with the
-// briefing room's resources, three campaigns (0: the tiny one; 2: three days
+// briefing room's resources and the briefing movies' fallbacks, three campaigns (0: the tiny one; 2: three days
 // for one or two players; 3: bonus mode without a difficulty menu for one to
 // three players) and a pilot named "Ann". Make it once the input layer and
 // the display are up (the hub binds its keys and takes the screen).

@@ -24,9 +24,11 @@
 #include "support/briefing_scene.h"
 #include "support/campaign_writer.h"
 #include "support/fixture_install.h"
+#include "support/frame_checksum.h"
 #include "support/frontend_screen_scope.h"
 #include "support/game_files_writer.h"
 #include "support/hub_resources_writer.h"
+#include "support/png_dump.h"
 #include "support/resource_fixture.h"
 #include "support/screen_driver.h"
 #include "support/temp_dir.h"
@@ -159,6 +161,20 @@ protected:
             setups.push_back({id, level});
             return setupResult;
         };
+    }
+    // The checksum of the whole screen drawn now; a frame other than the one
+    // wanted is dumped as png for a look.
+    uint32_t Grab(const char* png, uint32_t want)
+    {
+        hub_->Draw();
+        const std::vector<uint8_t> frame = screen_.display.Frame();
+        const uint32_t sum = testsupport::FrameChecksum(frame.data(), 640, 480, 640);
+        if (sum != want) {
+            platform::PaletteEntry pal[256];
+            screen_.display.GetPalette(pal);
+            testsupport::DumpIndexedPng(png, frame.data(), 640, 480, 640, pal);
+        }
+        return sum;
     }
     static const Campaign& Find(int32_t id) { return *FindCampaign(id); }
     static CampaignProgress& Progress(int32_t id) { return CurrentPilot().campaigns[static_cast<size_t>(id)]; }

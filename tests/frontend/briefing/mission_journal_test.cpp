@@ -155,14 +155,7 @@ TEST_F(JournalTest, ARenderedPageMatchesItsFrame)
     Page(
         0, 0,
         [&] {
-            hub_->Draw();
-            const std::vector<uint8_t> frame = screen_.display.Frame();
-            sum = testsupport::FrameChecksum(frame.data(), 640, 480, 640);
-            if (sum != kJournalFrame) {
-                platform::PaletteEntry pal[256];
-                screen_.display.GetPalette(pal);
-                testsupport::DumpIndexedPng("journal_page.png", frame.data(), 640, 480, 640, pal);
-            }
+            sum = Grab("journal_page.png", kJournalFrame);
             Reactor::Key(kEsc);
         },
         1);
