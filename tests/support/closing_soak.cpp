@@ -13,6 +13,7 @@
 #include "support/ground_units_fixture.h"
 #include "support/ware_fixture.h"
 #include "support/world_tables_writer.h"
+#include "world/ai/ai_soul.h"
 #include "world/ai/behavior_factories.h"
 #include "world/ai/movement_behaviors.h"
 #include "world/data/game_tables.h"
@@ -489,7 +490,9 @@ uint64_t ClosingSoak::Step()
             waresNow.insert(o->id);
             if (fresh) ++log.nestBuilds;
         } else if (auto* boat = dynamic_cast<VWaterObj*>(o)) {
-            if (fresh && dynamic_cast<BehaviorSoul*>(boat->soul)) ++log.boatsBack;
+            // Steered by the AI soul, or by its stand-in before it existed.
+            if (fresh && (dynamic_cast<AI_Soul*>(boat->soul) || dynamic_cast<BehaviorSoul*>(boat->soul)))
+                ++log.boatsBack;
         } else if (dynamic_cast<VDeath*>(o)) {
             if (fresh) ++log.wrecks;
         } else if (auto* t = dynamic_cast<VTeleport*>(o)) {
