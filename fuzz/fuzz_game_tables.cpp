@@ -91,8 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const MapTemplateStore& store = CurrentTemplateStore();
             uint32_t position = 0;
             for (uint32_t i = 0; i < store.count && ids.size() < 64; ++i) {
+                const int32_t size = RecordWord(store.buffer.data() + position, 4);
+                if (!TemplateFits(store, position, size)) break;
                 ids.push_back(RecordWord(store.buffer.data() + position + 8, MR_TEMPLATE_ID));
-                position += 8 + static_cast<uint32_t>(RecordWord(store.buffer.data() + position, 4));
+                position += 8 + static_cast<uint32_t>(size);
             }
             for (int32_t id : ids) ActivateMapTemplates(id, weapons & 2, (weapons & 4) ? 0x40000003 : -1);
             vorn::fuzz::Check(CurrentTemplateStore().used <= CurrentTemplateStore().capacity);

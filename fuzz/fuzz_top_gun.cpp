@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -98,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using vorn::fuzz::Check;
     InGameDir in;
     const std::filesystem::path file = g_dir / "r" / "topgun.000";
-    Write(file, std::vector<uint8_t>(data, data + std::min(size, kTopGunFileSize + 16)));
+    const std::vector<uint8_t> input(data, data + std::min(size, kTopGunFileSize + 16));
+    Write(file, input);
     vorn::ByteReader r(data, size);
     CurrentPilot() = DefaultPilotRecord();
     SetPilotName(CurrentPilot(), "fuzz");
@@ -113,7 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         UpdateTopGunTable(id, result);
         for (int32_t place : CurrentPilot().options.topGunPlaces) Check(place >= -1 && place < 10);
     }
-    Check(std::filesystem::file_size(file) == kTopGunFileSize);
+    // Written back, the file is whole; a table that took no entry leaves the
+    // file as it was.
+    if (std::filesystem::file_size(file) != kTopGunFileSize) {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Check(kept == input);
+    }
     TopGunTable table;
     LoadTopGunTable(0, table);
     for (const TopGunRecord& rec : table) Check(rec.name.back() == '\0');

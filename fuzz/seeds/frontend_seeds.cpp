@@ -5,6 +5,7 @@
 #include "support/movie_description_writer.h"
 #include "support/movie_script_writer.h"
 #include "support/credits_writer.h"
+#include "support/data_base_writer.h"
 #include "support/hub_resources_writer.h"
 #include "support/slide_show_writer.h"
 
@@ -86,4 +87,15 @@ VORN_FUZZ_SEEDS(status_bar_data)
     std::vector<uint8_t> icons = {2, 0, 0, 0, 11, 0, 0, 0};
     icons.resize(8 + 22, 9);
     sink.Put(4, icons);
+}
+
+VORN_FUZZ_SEEDS(data_base)
+{
+    const std::vector<uint8_t> fonts{13};
+    sink.Put(0, vorn::fuzz::WithPrefix(fonts, fixture::BuildDataBaseMain(3, 0, 1, {"Gun", "Rocket", "Mine"})));
+    sink.Put(1, vorn::fuzz::WithPrefix(fonts, fixture::DataBaseEntryWriter()
+                                      .Text(320, 100, 200, 50, 7, 3, "A text wrapped into its box")
+                                      .Header(100, 100, "DB.Pic")
+                                      .Flic(400, 300, 3, "DB.Flic")
+                                      .Bytes()));
 }

@@ -1,6 +1,7 @@
 // Seeds of the world's readers: the border-line grid and the tables.
 #include "seeds.h"
 #include "support/map_grid_writer.h"
+#include "support/unit_fx_writer.h"
 #include "support/world_tables_writer.h"
 
 using namespace worldtest;
@@ -54,4 +55,18 @@ VORN_FUZZ_SEEDS(game_tables)
     MapRecord spawned(20);
     spawned.Set(0x18, -1).Set(0xF4, 0x100002);
     sink.Put(8, Table(7, 6, WriteMapObjects({unit, spawned, StartPlace(3, 1, 1)})));
+}
+
+VORN_FUZZ_SEEDS(armor_table)
+{
+    sink.Put(0, WriteUniformArmorTable(2, 1, 1, 1, 0x1000, 0x4000));
+    sink.Put(1, WriteArmorTable(1, 1, 0, 0, {{{30, 0x100, 0x200}, {70, 0x300, 0x400}}}));
+    sink.Put(2, WriteArmorTable(1, 1, 0, 0, {{{150, 1, 2}, {-50, 3, 4}}}));
+}
+
+VORN_FUZZ_SEEDS(unit_fx)
+{
+    sink.Put(0, WriteDefaultUnitFx());
+    sink.Put(1, WriteUnitFx({{"Engine", 1, 2}, {"", 0, 0}, {"Loop", 3, 4}, {"Boom1", 0, 0}, {"Boom2", 0, 0},
+                             {"Boom3", 0, 0}}));
 }

@@ -23,6 +23,7 @@
 #include "game/mission_services.h"
 #include "game/pilot_file.h"
 #include "game/screen_geometry.h"
+#include "game/status_bar_layout.h"
 #include "game/view_borders.h"
 #include "world/core/mission_world.h"
 #include "world/core/object_messages.h"
@@ -234,12 +235,11 @@ void CreateGameView()
     s.screenLayer->AddSprite(0, s.groundSprite);
 
     const char* dataName = high ? "SB_Data.HR" : "SB_Data";
-    const std::vector<uint8_t> data = LoadWholeResource(dataName);
-    if (data.size() < 28) Broken("status bar", dataName, __LINE__);
-    s.smallMapWidth = data[20] | (data[21] << 8);
-    s.smallMapHeight = data[22] | (data[23] << 8);
-    s.smallMapCentreX = data[24] | (data[25] << 8);
-    s.smallMapCentreY = data[26] | (data[27] << 8);
+    const StatusBarLayout layout = ReadStatusBarLayout(LoadWholeResource(dataName), dataName);
+    s.smallMapWidth = layout.smallMapWidth;
+    s.smallMapHeight = layout.smallMapHeight;
+    s.smallMapCentreX = layout.smallMapCentreX;
+    s.smallMapCentreY = layout.smallMapCentreY;
     const char* maskName = high ? "SB_MapMask.HR" : "SB_MapMask";
     s.smallMapMask = LoadWholeResource(maskName);
     if (s.smallMapMask.size() < static_cast<size_t>(s.smallMapWidth) * static_cast<size_t>(s.smallMapHeight))

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr const char* kModule = "vornmisc";
+constexpr const char* kModule = "vorn_l";
 
 [[noreturn]] void Broken(const std::string& name, int line)
 {

@@ -140,8 +140,9 @@ public:
         if (!menu) return;
         menu->clear();
         for (const std::string& item : items) {
-            // Added under a plain placeholder, then named as it stands, so a
-            // '/' or '&' in a pilot's name is not read as a submenu or shortcut.
+            // Added under a one-letter label, then renamed to the text as it
+            // stands, so a '/' or '&' in a pilot's name is not read as a
+            // submenu or a shortcut.
             const int index = menu->add("x", 0, nullptr, nullptr, 0);
             menu->replace(index, Cp866ToUtf8(item).c_str());
         }

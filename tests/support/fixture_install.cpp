@@ -72,11 +72,25 @@ void WriteFixtureArchive(const std::filesystem::path& file, const std::string& o
     if (file.filename() == "intro.rta")
         AddIntroResources(archive, FixtureTexts()[69], {"M01", "M02", "M03", "M04", "DL01"});
     // The login screen's resources, the hub family of variant 999.
+    // The login screen's resources (the hub family of variant 999), and the
+    // two hub variants with seven doors, their rooms and transitions.
     if (file.filename() == "eom.rta") {
         HubResourceDesc login;
         login.variant = 999;
+        login.tipVariants = {999, 0, 1};
         AddHubResources(archive, login);
+        for (int32_t v : {0, 1}) {
+            HubResourceDesc hub;
+            hub.variant = v;
+            hub.writeToolTips = false;
+            hub.languageSuffix = FixtureTexts()[69];
+            hub.doors = SevenHubDoors();
+            AddHubResources(archive, hub);
+        }
+        AddHubRooms(archive, false);
     }
+    // Outside eom.rta: the briefing room runs while the hub's archive is closed.
+    if (file.filename() == "briefing.rta") archive.Add("Briefing_BackPicture", HubRoomBackground(5));
     std::filesystem::create_directories(file.parent_path());
     archive.Write(file.string());
 }

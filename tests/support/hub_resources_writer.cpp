@@ -2,6 +2,7 @@
 
 #include "support/color_table_writer.h"
 #include "support/help_writer.h"
+#include "support/movie_writer.h"
 #include "support/sprite_res_writer.h"
 
 #include <cstdio>
@@ -88,6 +89,41 @@ std::vector<uint8_t> HubDoorTableBytes(const std::vector<HubDoorDesc>& doors)
     return b;
 }
 
+std::vector<uint8_t> HubRoomBackground(int room)
+{
+    return vorn::test::BuildSpriteResource({2, 0, {Solid(640, 480, static_cast<uint8_t>(200 + room))}});
+}
+
+void AddHubRooms(vorn::test::ArchiveWriter& archive, bool withBriefing)
+{
+    const char* rooms[] = {"PilotDesk", "Options", "DataRoom", "Credits", "Intercom", "Briefing"};
+    for (int r = 0; r < (withBriefing ? 6 : 5); ++r)
+        archive.Add(std::string(rooms[r]) + "_BackPicture", HubRoomBackground(r));
+    for (int v = 0; v < 2; ++v)
+        for (const char* kind : {"FromMission", "ToMission", "FromBase"})
+            for (const char* suffix : {"", ".HR"}) {
+                const std::string name = Name("EOM%i_", v) + kind + suffix;
+                std::vector<std::vector<uint8_t>> pictures{std::vector<uint8_t>(64, static_cast<uint8_t>(100 + v)),
+                                                           std::vector<uint8_t>(64, static_cast<uint8_t>(110 + v))};
+                vorn::test::MovieDesc m;
+                m.width = 8;
+                m.height = 8;
+                for (auto& p : vorn::test::PackMoviePictures(pictures, 8, 8, 8)) m.frames.push_back({p, {}});
+                archive.Add(name, vorn::test::BuildMovie(m));
+                archive.Add(name + ".Pal", HubFixturePalette());
+            }
+}
+
+void AddExitResources(vorn::test::ArchiveWriter& archive)
+{
+    archive.AddText("ASCII_ExitLogo", "Thank you for playing.\n");
+    for (int n = 0; n < 8; ++n) {
+        const std::string name = "EXIT.ExitPicture." + std::to_string(n);
+        archive.Add(name, vorn::test::BuildSpriteResource({2, 0, {Solid(640, 480, static_cast<uint8_t>(230 + n))}}));
+        archive.Add(name + ".Pal", HubFixturePalette());
+    }
+}
+
 vorn::test::FontDesc HubFixtureFont()
 {
     vorn::test::FontDesc f;
@@ -143,16 +179,21 @@ void AddHubResources(vorn::test::ArchiveWriter& archive, const HubResourceDesc& 
     for (const std::string& e : d.effects) archive.Add(e, std::vector<uint8_t>(64, 0x80));
     archive.Add(localised(Name("EOM%i_FXSounds", v)), NameList(d.effects));
 
-    HelpDesc tips;
-    tips.defaultFont = fonts[0];
-    HelpTopicDesc topic;
-    topic.name = Name("EOM%i_ToolTips", v);
-    HelpItemDesc tip;
-    tip.text = "Tip";
-    topic.items.push_back(tip);
-    tips.topics.push_back(topic);
-    archive.Add("IH_Tips", HelpDescriptionBytes(tips));
-    archive.Add("IH_Tips_TXT." + d.languageSuffix, HelpTextsBytes(tips));
+    if (d.writeToolTips) {
+        HelpDesc tips;
+        tips.defaultFont = fonts[0];
+        const std::vector<int32_t> variants = d.tipVariants.empty() ? std::vector<int32_t>{v} : d.tipVariants;
+        for (int32_t t : variants) {
+            HelpTopicDesc topic;
+            topic.name = Name("EOM%i_ToolTips", t);
+            HelpItemDesc tip;
+            tip.text = "Tip";
+            topic.items.push_back(tip);
+            tips.topics.push_back(topic);
+        }
+        archive.Add("IH_Tips", HelpDescriptionBytes(tips));
+        archive.Add("IH_Tips_TXT." + d.languageSuffix, HelpTextsBytes(tips));
+    }
 
     if (!d.writeDoorTable) return;
     archive.Add(Name("EOM%i_DoorsData.", v) + d.languageSuffix, HubDoorTableBytes(d.doors));

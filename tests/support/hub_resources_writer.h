@@ -58,6 +58,10 @@ struct HubResourceDesc {
     std::vector<std::string> effects{"SFX.EOM.Click", "SFX.EOM.Hum"};
     // The language suffix of the tool-tip texts.
     std::string languageSuffix = "Eng";
+    // Write "IH_Tips" and its texts (an archive holds them once), with the
+    // topics "EOM<n>_ToolTips" of these variants (none: the own variant).
+    bool writeToolTips = true;
+    std::vector<int32_t> tipVariants;
     // The door table, under "EOM<variant>_DoorsData.<languageSuffix>".
     std::vector<HubDoorDesc> doors;
     bool writeDoorTable = true;
@@ -65,6 +69,20 @@ struct HubResourceDesc {
 
 // Adds the variant's resources to the archive.
 void AddHubResources(vorn::test::ArchiveWriter& archive, const HubResourceDesc& desc);
+
+// The rest of a hub a whole game opens: the room backgrounds "<room>_BackPicture"
+// (each a 640 x 480 picture of one colour, 200 + the room's place in
+// "PilotDesk", "Options", "DataRoom", "Credits", "Intercom", "Briefing"), and
+// for variants 0 and 1 the transition movies "EOM<n>_FromMission",
+// "EOM<n>_ToMission" and "EOM<n>_FromBase", plain and ".HR", each two frames
+// with its ".Pal". The briefing room's background is left to the caller.
+void AddHubRooms(vorn::test::ArchiveWriter& archive, bool withBriefing);
+std::vector<uint8_t> HubRoomBackground(int room);
+
+// What the game shows at its end: "ASCII_ExitLogo" (a line of text) and the
+// eight exit pictures "EXIT.ExitPicture.<n>" (640 x 480, colour 230 + n)
+// with their ".Pal".
+void AddExitResources(vorn::test::ArchiveWriter& archive);
 
 // The palette the fixture writes: entry i = (i / 4, (i * 3) / 4 % 64, 63 - i / 4).
 std::vector<uint8_t> HubFixturePalette();

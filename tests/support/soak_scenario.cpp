@@ -19,6 +19,7 @@ const std::vector<SoakContributor>& SoakContributors()
         MoverContributor(),
         TemplateContributor(),
         PainterContributor(),
+        UnitContributor(),
     };
     return list;
 }

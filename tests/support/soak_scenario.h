@@ -60,6 +60,12 @@ SoakContributor TemplateContributor();
 // them (units and flashes) at once.
 SoakContributor PainterContributor();
 constexpr int32_t kSoakPainterObjects = 24;
+// Pairs of armed water units fighting each other through bursts until one
+// dies; the survivor then meets a newcomer.
+SoakContributor UnitContributor();
+// Units that entered the duels so far in the current mission, and kills credited in them.
+int32_t SoakDuelsBegun();
+int32_t SoakDuelKills();
 // Adds movers until the world holds count of them.
 void TopUpSoakMovers(FixtureWorld& fixture, int32_t count);
 

@@ -86,7 +86,7 @@ struct WorldTablesSpec {
     std::vector<SharedItemSpec> sharedData;
     std::vector<MapRecord> mapObjects = {StartPlace(0, 100, 100)};
 };
-// Adds every resource of the spec to the archive.
+// Adds every resource the description holds to the archive.
 void AddWorldTables(vorn::test::ArchiveWriter& archive, const WorldTablesSpec& spec);
 
 } // namespace worldtest

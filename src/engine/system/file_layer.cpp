@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -100,6 +101,23 @@ int FileRename(const char* oldName, const char* newName)
     const std::string to = Host(newName);
     if (from.empty() || to.empty()) return -1;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
+}
+
+int MoveFile(const char* oldName, const char* newName)
+{
+    const std::string from = Host(oldName);
+    const std::string to = Host(newName);
+    if (from.empty() || to.empty()) return -1;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // A file system without the no-replace rename: a new link fails on an
+    // existing target just as well.
+    if (::link(from.c_str(), to.c_str()) != 0) return -1;
+    if (::unlink(from.c_str()) != 0) {
+        ::unlink(to.c_str());
+        return -1;
+    }
+    return 0;
 }
 
 uint32_t FileGetTime(int handle)

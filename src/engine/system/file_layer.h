@@ -35,6 +35,9 @@ int FileSetSize(int handle, int32_t size);
 // 0 on success.
 int FileDelete(const char* name);
 int FileRename(const char* oldName, const char* newName);
+// Moves a file to a new name without ever replacing one: fails (-1) when the
+// source is missing or the target exists; 0 on success.
+int MoveFile(const char* oldName, const char* newName);
 // The DOS date of the last change in the high 16 bits, the DOS time in the
 // low 16 bits (local time); 0 on failure.
 uint32_t FileGetTime(int handle);

@@ -19,7 +19,13 @@
 #include "engine/vss/sprite.h"
 #include "engine/vss/text_pattern.h"
 #include "engine/vss/vss_system.h"
+#include "common/fixed.h"
+#include "engine/vos/geometry.h"
+#include "engine/vss/surface_pattern.h"
+#include "frontend/cockpit/small_map_markers.h"
 #include "frontend/frontend_context.h"
+#include "frontend/text_layout.h"
+#include "engine/vss/game_patterns.h"
 #include "game/kept_map_data.h"
 #include "game/mission_map.h"
 #include "game/mission_setup.h"
@@ -78,6 +84,43 @@ int32_t PatternWidth(VSS_Pattern* p)
 void Counter(char (&buf)[16], int32_t v) { std::snprintf(buf, sizeof buf, "%02i", v); }
 
 uint32_t OptionFlags() { return CurrentPilot().options.optionFlags; }
+
+constexpr int32_t kPageLayout[2][23] = {
+    {7, 7, 221, 226, 239, 31, 64, 100, 239, 147, 70, 120, 271, 15, 147, 157, 164, 176, 187, 194, 206, 217, 225},
+    {12, 20, 433, 439, 462, 55, 160, 200, 477, 290, 140, 240, 536, 30, 290, 310, 323, 343, 363, 376, 396, 416, 429},
+};
+constexpr int32_t kPagePlatePriority = 0x80170;
+constexpr int32_t kPageMapPriority = 0x80171;
+constexpr int32_t kPageItemPriority = 0x80172;
+
+// The text wrapped to width in the font, its lines joined by line feeds.
+std::string Wrapped(const char* text, int32_t width, Font* font)
+{
+    std::vector<TextLine> lines(64);
+    std::vector<char> pool(4096);
+    TextPool room{pool.data(), pool.data() + pool.size()};
+    TextBlock block;
+    block.width = width;
+    Font* fonts[1] = {font};
+    const int n = WrapText(lines, room, block, text ? text : "", fonts);
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        if (i) out += '\n';
+        out += lines[static_cast<size_t>(i)].text ? lines[static_cast<size_t>(i)].text : "";
+    }
+    return out;
+}
+
+std::string PageTime(int32_t seconds)
+{
+    int32_t v = seconds % 3600;
+    if (v < 0) v += 3600;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02i:%02i", v / 60, v % 60);
+    return buf;
+}
+
+std::string PageNumber(int32_t v) { return std::to_string(v); }
 
 } // namespace
 
@@ -178,7 +221,8 @@ CockpitStatusBar::CockpitStatusBar(int32_t missionId, KeptMapData* kept)
     sp_.life = NewSprite(life_.get());
     sp_.life->Show();
     layer_->AddSprite(kBarIconPriority, sp_.life);
-    // 10-11: the small-map markers come with the small map; screens off.
+    // 10-11: the small-map markers; screens off.
+    map_ = std::make_unique<VMap>(64, high_, SetupState().smallMapLayer.get(), MissionMap().scale.block.divisor);
     rightOn_ = leftOn_ = objectivesMode_ = 0;
     rightRequest_ = leftRequest_ = modeRequest_ = -1;
     // 12: the small-map picture, kept from run to run.
@@ -289,9 +333,10 @@ CockpitStatusBar::CockpitStatusBar(int32_t missionId, KeptMapData* kept)
     sp_.aimingLine->Show();
     layer_->AddSprite(kBarMarkerPriority, sp_.aimingLine);
     aimX_ = aimY_ = 0;
-    // 28-30: clock page closed; its corners.
+    // 28-30: clock page closed, its layout and corners.
     pageShown_ = 0;
     pageRequest_ = -1;
+    std::copy(std::begin(kPageLayout[high_ ? 1 : 0]), std::end(kPageLayout[high_ ? 1 : 0]), pageLayout_);
     for (int i = 0; i < 5; ++i) {
         pageCorners_[i] = std::make_unique<SprPattern_>();
         pageCorners_[i]->Load(("SB_BordersN" + sfx + "." + std::to_string(i)).c_str());
@@ -333,6 +378,7 @@ CockpitStatusBar::~CockpitStatusBar()
     pause_.reset();
     Drop(layer_, sp_.plate);
     plate_.reset();
+    map_.reset();
     Sprite* pointer = sp_.pointer;
     Drop(layer_, pointer);
     pointer_.reset();
@@ -518,27 +564,221 @@ void CockpitStatusBar::HidePause()
     }
 }
 
-void CockpitStatusBar::ShowObjectives(int32_t objective)
+void CockpitStatusBar::ShowObjectives(const HudStatus& s)
 {
-    const int32_t count = MissionMap().objectives.count;
-    light0Lit_ = count > 0 && objective == count - 1 ? 1 : 0;
+    const MissionMapState& map = MissionMap();
+    const int32_t W = layout_.mapWidth, H = layout_.mapHeight;
+    const int32_t g = fontHL_.extraLineGap;
+    const int32_t count = std::min(map.objectives.count, kMaxObjectives);
+    const int32_t n = s.objective;
+    const bool known = n >= 0 && n < count;
+    std::fill(objectivesPixels_.begin(), objectivesPixels_.end(), uint8_t{0xEF});
+    TextPattern text;
+    text.Init(&fontHL_);
+    // Draws the text's top-left w x h at (x, y) of the picture, transparently.
+    auto put = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
+        if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > W || y + h > H) return;
+        text.Draw({0, 0, w, h}, objectivesPixels_.data() + static_cast<size_t>(y) * W + x, W);
+    };
+    int32_t y = 2 * g + 2;
+    text.SetText(map.objectivesHeader ? map.objectivesHeader : "");
+    int32_t w = std::min(text.width, W - 2), h = std::min(text.height, H - y);
+    put((W - w) / 2, y, w, h);
+    y += g + h;
+    int32_t left = H - y;
+    if (left > 0) {
+        if (count > 0 && n == count - 1) light0Lit_ = 1;
+        text.SetFont(&font_);
+        text.SetText(known && map.objectiveTitles[n] ? map.objectiveTitles[n] : "");
+        w = std::min(text.width, W - 2);
+        h = std::min(text.height, H - 1);
+        put((W - w) / 2, H - h - 1, w, h);
+        left -= h + 2;
+        if (left > 0) {
+            const std::string wrapped = Wrapped(known ? map.objectiveTexts[n] : "", W - 2, &font_);
+            text.SetText(wrapped.c_str());
+            w = std::min(text.width, W - 2);
+            h = std::min(text.height, left);
+            put((W - 2 - w) / 2, y + (left - h) / 2, w, h);
+        }
+    }
+    objectivesPicture_->RedrawSprites();
 }
 
-void CockpitStatusBar::UpdateNavArrow() {}
+void CockpitStatusBar::UpdateNavArrow(const HudStatus& s)
+{
+    const MissionMapState& map = MissionMap();
+    const int32_t n = s.objective;
+    const uint32_t cell = n >= 0 && n < map.objectives.count && n < kMaxObjectives ? map.objectives.objectives[n].mapCell : 0;
+    const int32_t c = s.sector & 0xFF, r = (s.sector >> 8) & 0xFF;
+    const int32_t tc = static_cast<int32_t>(cell & 0xFF) - 1, tr = static_cast<int32_t>((cell >> 8) & 0xFF) - 1;
+    int32_t frame = 3, offset = 0;
+    if (c != tc || r != tr) {
+        const int32_t a = WrapAngle256(DirectionAngle(10 * c, -10 * r, 10 * tc, -10 * tr) - s.heading);
+        if (a > 0x30 && a <= 0x80) {
+            frame = 0;
+            offset = -48;
+        } else if (a > 0x80 && a < 0xD0) {
+            frame = 2;
+            offset = 48;
+        } else if (a <= 0x30) {
+            frame = 1;
+            offset = -a;
+        } else {
+            frame = 1;
+            offset = 256 - a;
+        }
+    }
+    nav_->SetFrame(frame, 1);
+    const ScreenGeometry& g = Geo();
+    const uint32_t step = static_cast<uint32_t>((navReach_ << 16) / 48);
+    const int32_t shift = static_cast<int32_t>(step * static_cast<uint32_t>(offset) + 0x8000u) >> 16;
+    sp_.nav->MoveTo(g.viewOriginX + g.screenWidth / 2 + shift, g.viewOriginY + layout_.clockY + layout_.clockHeight + 1, 0);
+}
 
-void CockpitStatusBar::SetSectorText(int32_t) {}
+void CockpitStatusBar::SetSectorText(const HudStatus& s)
+{
+    const int32_t column = s.sector & 0xFF, row = (s.sector >> 8) & 0xFF;
+    char buf[160];
+    if (column < 26 && row < 26) {
+        std::snprintf(buf, sizeof buf, "%s %c%02i", GetTextString(24), 'A' + column, row + 1);
+    } else {
+        std::snprintf(buf, sizeof buf, "%s ---", GetTextString(24));
+    }
+    sectorText_ = buf;
+    sector_->SetText(buf);
+}
 
-void CockpitStatusBar::OpenClockPage(const HudStatus&) { pageShown_ = 1; }
+void CockpitStatusBar::UpdateSmallMap(int32_t x, int32_t y, int32_t heading)
+{
+    const MapScaleBlock& b = MissionMap().scale.block;
+    const int32_t scale = b.scale != 0 ? b.scale : 1;
+    const int32_t px = (((x + 0x8000) >> 16) - b.originX) / scale;
+    const int32_t py = (((y + 0x8000) >> 16) - b.originY) / scale;
+    mapWindow_->CenterOn(px, py);
+    if (sp_.mapWindow->pattern == mapWindow_.get()) sp_.mapWindow->InvalidateRect({0, 0, sp_.mapWindow->width, sp_.mapWindow->height});
+    pointer_->SetAngle(WrapAngle256(heading));
+    if (pageShown_) {
+        const ScreenGeometry& g = Geo();
+        sp_.pointer->MoveTo(g.viewOriginX + pageMapX_ + b.clockX + px, g.viewOriginY + pageMapY_ + b.clockY + py, 0);
+    }
+    if (MissionMap().smallMapPriority) MissionMap().smallMapPriority->Changed();
+    if (VSS_System* layer = SetupState().smallMapLayer.get()) {
+        layer->Unlock();
+        layer->Lock();
+    }
+}
 
-void CockpitStatusBar::CloseClockPage() { pageShown_ = 0; }
+void CockpitStatusBar::OpenClockPage(const HudStatus& s)
+{
+    if (pageShown_) return;
+    const ScreenGeometry& g = Geo();
+    const int32_t ox = g.viewOriginX, oy = g.viewOriginY, sw = g.screenWidth, sh = g.screenHeight;
+    const int32_t* L = pageLayout_;
+    // 1-2: the plate and the whole map picture.
+    pagePlate_ = std::make_unique<SolidPattern>();
+    pagePlate_->colour = 0xEFEFEFEFu;
+    pagePlate_->width = sw;
+    pagePlate_->height = sh;
+    pagePlateSprite_ = NewSprite(pagePlate_.get());
+    pagePlateSprite_->SetPosition(ox, oy, 0);
+    pagePlateSprite_->Show();
+    layer_->AddSprite(kPagePlatePriority, pagePlateSprite_);
+    pageMap_ = std::make_unique<MapPatternNT>(smallMapWidth_, smallMapHeight_, nullptr);
+    pageMap_->pixels = const_cast<uint8_t*>(smallMapPixels_);
+    pageMapX_ = L[0] + (L[2] - smallMapWidth_) / 2;
+    pageMapY_ = L[1] + (L[3] - smallMapHeight_) / 2;
+    pageMapSprite_ = NewSprite(pageMap_.get());
+    pageMapSprite_->SetPosition(ox + pageMapX_, oy + pageMapY_, 0);
+    pageMapSprite_->Show();
+    layer_->AddSprite(kPageMapPriority, pageMapSprite_);
+    auto item = [&](Font* font, const std::string& text, uint8_t h, int32_t x, int32_t y) {
+        auto pattern = std::make_unique<TextPattern>();
+        pattern->Init(font);
+        pattern->SetText(text.c_str());
+        CSprite* sprite = NewCSprite(pattern.get(), h, 0);
+        sprite->MoveTo(x, y, 0);
+        sprite->Show();
+        layer_->AddSprite(kPageItemPriority, sprite);
+        pageTexts_.push_back(std::move(pattern));
+        pageTextSprites_.push_back(sprite);
+        return pageTexts_.back().get();
+    };
+    // 3: the objectives, the current one highlighted.
+    const MissionMapState& map = MissionMap();
+    int32_t y = L[5];
+    for (int32_t i = 0; i < std::min(map.objectives.count, kMaxObjectives); ++i) {
+        Font* font = i == s.objective ? &fontHL_ : &font_;
+        TextPattern* t = item(font, Wrapped(map.objectiveTexts[i], L[6], font), 0, ox + L[4], oy + y);
+        y += t->height;
+    }
+    // 5: the table: this mission against the records.
+    const int32_t values[3] = {s.missionSeconds, s.kills, s.score};
+    const int32_t records[3] = {s.bestTime, s.bestKills, s.bestScore};
+    for (int j = 0; j < 3; ++j) {
+        const int32_t y0 = L[14 + 3 * j], y1 = L[15 + 3 * j], y2 = L[16 + 3 * j];
+        item(&font_, GetTextString(210 + j), 1, ox + L[8] + L[10] / 2, oy + y0);
+        item(&font_, GetTextString(213 + 2 * j), 0, ox + L[8], oy + y1);
+        item(&font_, GetTextString(214 + 2 * j), 0, ox + L[8], oy + y2);
+        const bool mineBetter = j == 0 ? int64_t{108} * values[0] <= records[0] : values[j] > records[j];
+        const std::string mine = j == 0 ? PageTime(values[0]) : PageNumber(values[j]);
+        const std::string best = j == 0 ? PageTime(records[0] / 108) : PageNumber(records[j]);
+        pageValues_[j] = item(mineBetter ? &fontHL_ : &font_, mine, 2, ox + L[8] + L[10] - 1, oy + y1);
+        item(mineBetter ? &font_ : &fontHL_, best, 2, ox + L[8] + L[10] - 1, oy + y2);
+    }
+    // 4: the title (kept last among the texts).
+    item(&font_, s.missionTitle ? s.missionTitle : "", 1, ox + L[12], oy + L[13]);
+    // 6: the corners.
+    const int32_t h0 = PatternHeight(pageCorners_[0].get());
+    const struct {
+        uint8_t h, v;
+        int32_t x, y;
+    } corners[5] = {{0, 0, ox, oy}, {2, 0, ox + sw - 1, oy + h0}, {2, 2, ox + sw - 1, oy + sh - 1},
+                    {0, 2, ox, oy + sh - 1}, {0, 0, ox, oy + h0}};
+    for (int i = 0; i < 5; ++i) {
+        CSprite* c = NewCSprite(pageCorners_[i].get(), corners[i].h, corners[i].v);
+        c->MoveTo(corners[i].x, corners[i].y, 0);
+        c->Show();
+        layer_->AddSprite(kPageItemPriority, c);
+        pageCorners_Sprites_[i] = c;
+    }
+    pageShown_ = 1;
+}
 
-void CockpitStatusBar::RefreshClockPage(const HudStatus&) {}
+void CockpitStatusBar::CloseClockPage()
+{
+    if (!pageShown_) return;
+    Drop(layer_, pagePlateSprite_);
+    pagePlate_.reset();
+    Drop(layer_, pageMapSprite_);
+    pageMap_.reset();
+    for (Sprite*& t : pageTextSprites_) Drop(layer_, t);
+    pageTextSprites_.clear();
+    pageTexts_.clear();
+    for (auto& v : pageValues_) v = nullptr;
+    for (CSprite*& c : pageCorners_Sprites_) {
+        Sprite* sprite = c;
+        Drop(layer_, sprite);
+        c = nullptr;
+    }
+    pageShown_ = 0;
+    const ScreenGeometry& g = Geo();
+    sp_.pointer->MoveTo(g.viewOriginX + layout_.mapX + layout_.mapWidth / 2, g.viewOriginY + layout_.mapY + layout_.mapHeight / 2, 0);
+}
 
-int32_t CockpitStatusBar::UpdateMapMarker(int32_t, int32_t, int32_t) { return -1; }
+void CockpitStatusBar::RefreshClockPage(const HudStatus& s)
+{
+    if (!pageShown_) return;
+    const std::string texts[3] = {PageTime(s.missionSeconds), PageNumber(s.kills), PageNumber(s.score)};
+    for (int j = 0; j < 3; ++j)
+        if (pageValues_[j]) pageValues_[j]->SetText(texts[j].c_str());
+}
 
-void CockpitStatusBar::RemoveMapMarker(int32_t) {}
+int32_t CockpitStatusBar::UpdateMapMarker(int32_t kind, int32_t x, int32_t y) { return map_->AddMarker(kind, x, y); }
 
-void CockpitStatusBar::MoveMapMarker(int32_t, int32_t, int32_t) {}
+void CockpitStatusBar::RemoveMapMarker(int32_t index) { map_->RemoveMarker(index); }
+
+void CockpitStatusBar::MoveMapMarker(int32_t index, int32_t x, int32_t y) { map_->MoveMarker(index, x, y); }
 
 void CockpitStatusBar::Update(const HudStatus& s)
 {
@@ -635,10 +875,10 @@ void CockpitStatusBar::Update(const HudStatus& s)
     }
     // 10-11
     if (s.objective != p.objective) {
-        ShowObjectives(s.objective);
+        ShowObjectives(s);
         Play("SFX.CPT_ObjComp", -1);
     }
-    UpdateNavArrow();
+    UpdateNavArrow(s);
     // 12: the left screen's content.
     if (modeRequest_ == 1 && !objectivesMode_) {
         objectivesMode_ = 1;
@@ -717,7 +957,7 @@ void CockpitStatusBar::Update(const HudStatus& s)
         if (pageShown_) RefreshClockPage(s);
         SetClockText(s.clockSeconds);
     }
-    if (s.sector != p.sector) SetSectorText(s.sector);
+    if (s.sector != p.sector) SetSectorText(s);
     // 20: lights; any non-zero member lights its light.
     if (s.light2 == 1 && p.light2 == 0) Play("SFX.CPT_LOF", 0x3000);
     lights_[1]->SetFrame(s.light1 ? 0 : 1, 1);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/vss/font.h"
@@ -24,6 +25,7 @@ class GunLinePattern;
 class LifeBarPattern;
 class MapPattern;
 class MapPatternNT;
+class SolidPattern;
 class SolidPatternA;
 class SprPatternBase;
 class SprPatternPA;
@@ -35,6 +37,7 @@ class TextPattern;
 class VLifeBarPattern;
 class VSS_System;
 class VOSObject;
+class VMap;
 struct KeptMapData;
 
 // Priorities on the screen layer.
@@ -88,7 +91,7 @@ public:
 
     void Arrange();
     void Update(const HudStatus& s);
-    void Tick();
+    void Tick() override;
     void RequestScreen(int32_t which, int32_t on);
     void RequestMapMode(int32_t objectives);
     void RequestClock(int32_t open);
@@ -106,14 +109,18 @@ public:
     void HidePause();
     // The small-map side's operations (objectives picture, navigation arrow,
     // sector read-out, clock page).
-    void ShowObjectives(int32_t objective);
-    void UpdateNavArrow();
-    void SetSectorText(int32_t sector);
+    void ShowObjectives(const HudStatus& s);
+    void UpdateNavArrow(const HudStatus& s);
+    void SetSectorText(const HudStatus& s);
+    // The camera record of the main view (x, y 16.16, heading); after Update.
+    void UpdateSmallMap(int32_t x, int32_t y, int32_t heading);
     void OpenClockPage(const HudStatus& s);
     void CloseClockPage();
     void RefreshClockPage(const HudStatus& s);
 
     // What tests and the renderer look at.
+    VMap& Markers() const { return *map_; }
+    const std::string& SectorText() const { return sectorText_; }
     const StatusBarLayout& Layout() const { return layout_; }
     const HudStatus& Previous() const { return previous_; }
     int32_t QueuedCount() const { return queued_; }
@@ -127,6 +134,11 @@ public:
     bool RightScreenOn() const { return rightOn_ != 0; }
     bool ObjectivesMode() const { return objectivesMode_ != 0; }
     bool ClockPageOpen() const { return pageShown_ != 0; }
+    // The page's texts in building order (objectives, per row heading, two
+    // labels, two values, then the title) and their sprites.
+    const std::vector<std::unique_ptr<TextPattern>>& PageTexts() const { return pageTexts_; }
+    const std::vector<Sprite*>& PageTextSprites() const { return pageTextSprites_; }
+    const std::vector<uint8_t>& ObjectivesPixels() const { return objectivesPixels_; }
     const uint8_t* SmallMapPixels() const { return smallMapPixels_; }
     int32_t SmallMapWidth() const { return smallMapWidth_; }
     int32_t SmallMapHeight() const { return smallMapHeight_; }
@@ -176,6 +188,7 @@ private:
     int32_t gunFrame_ = -1, rocketFrame_ = -1, gunFrames_ = 0, rocketFrames_ = 0, animCountdown_ = 0;
     std::unique_ptr<SprPattern_> grenadeAim_;
     std::unique_ptr<BkgTextPattern> counters_[4];
+    std::unique_ptr<VMap> map_;
     int32_t rightOn_ = 0, rightRequest_ = -1, leftOn_ = 0, leftRequest_ = -1, objectivesMode_ = 0, modeRequest_ = -1;
     const uint8_t* smallMapPixels_ = nullptr;
     int32_t smallMapWidth_ = 0, smallMapHeight_ = 0;
@@ -198,6 +211,7 @@ private:
     std::unique_ptr<VLifeBarPattern> targetLife_;
     std::unique_ptr<BkgTextPatternA> clock_;
     std::unique_ptr<BkgTextPattern> sector_;
+    std::string sectorText_;
     std::unique_ptr<SprPattern_> lights_[3];
     int32_t light0Lit_ = 0;
     std::unique_ptr<SprPattern_> pylon_;
@@ -206,6 +220,16 @@ private:
     std::unique_ptr<SprPattern_> nav_;
     int32_t navReach_ = 0;
     int32_t pageShown_ = 0, pageRequest_ = -1;
+    int32_t pageLayout_[23] = {};
+    int32_t pageMapX_ = 0, pageMapY_ = 0;
+    std::unique_ptr<SolidPattern> pagePlate_;
+    Sprite* pagePlateSprite_ = nullptr;
+    std::unique_ptr<MapPatternNT> pageMap_;
+    Sprite* pageMapSprite_ = nullptr;
+    std::vector<std::unique_ptr<TextPattern>> pageTexts_; // objectives, table, title
+    std::vector<Sprite*> pageTextSprites_;
+    TextPattern* pageValues_[3] = {};
+    CSprite* pageCorners_Sprites_[5] = {};
     std::unique_ptr<SprPattern_> pageCorners_[5];
     std::unique_ptr<MapPattern> bonus_;
     std::vector<uint8_t> bonusPixels_;

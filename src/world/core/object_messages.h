@@ -59,3 +59,9 @@ enum ObjectMessage : int32_t {
     OM_ADDLINK_LOCAL = 0x10000B,
     OM_REMOVELINK_LOCAL = 0x10000C,
 };
+
+// OM_FIND_ID's record: the id asked for and the object that has it.
+struct FindIdRecord {
+    int32_t id = 0;
+    class VOSObject* object = nullptr;
+};

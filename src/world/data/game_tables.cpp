@@ -1,5 +1,7 @@
 #include "world/data/game_tables.h"
 
+#include "world/objects/armor_table.h"
+
 #include "common/byte_io.h"
 #include "common/fixed.h"
 #include "engine/mem_res/file_resource.h"
@@ -15,7 +17,8 @@
 
 namespace {
 
-GameTableParts g_parts;
+// The armour table is read with the other tables unless a test replaces it.
+GameTableParts g_parts{[] { LoadArmorTable(kArmorTableName); }, [] { FreeArmorTable(); }, nullptr};
 
 bool DigitalSound()
 {

@@ -181,7 +181,10 @@ intptr_t BuildMapObjects(int32_t kind, int32_t size, uint8_t* record, PlayerSpot
         const auto recordFlags = static_cast<uint32_t>(RecordWord(record, MR_FLAGS));
         if (RecordWord(record, MR_RESPAWN_DELAY) != 0 && !(recordFlags & kRespawnCopied)) {
             SetRecordWord(record, MR_FLAGS, static_cast<int32_t>(recordFlags | kRespawnCopied));
-            SetRecordWord(record, MR_TEMPLATE_ID, RecordWord(record, MR_OBJECT_ID) + kRespawnTemplateOffset);
+            // Ids come from the map: the respawn id wraps in 32 bits.
+            SetRecordWord(record, MR_TEMPLATE_ID,
+                          static_cast<int32_t>(static_cast<uint32_t>(RecordWord(record, MR_OBJECT_ID)) +
+                                               static_cast<uint32_t>(kRespawnTemplateOffset)));
             const int64_t at = StoreOffset(record);
             StoreMapTemplate(kind, size, record);
             record = AtOffset(at, record); // the store may have moved
@@ -230,6 +233,11 @@ intptr_t BuildMapObjects(int32_t kind, int32_t size, uint8_t* record, PlayerSpot
     return reinterpret_cast<intptr_t>(object);
 }
 
+bool TemplateFits(const MapTemplateStore& s, uint32_t position, int32_t size)
+{
+    return size >= 0 && uint64_t{position} + 8 + static_cast<uint32_t>(size) <= s.used;
+}
+
 intptr_t ActivateMapTemplates(int32_t templateId, int32_t all, int32_t flags)
 {
     intptr_t result = 0;
@@ -239,6 +247,9 @@ intptr_t ActivateMapTemplates(int32_t templateId, int32_t all, int32_t flags)
         uint8_t* entry = s.buffer.data() + position;
         const int32_t kind = RecordWord(entry, 0);
         const int32_t size = RecordWord(entry, 4);
+        // A build that wrote past a short record into the next entry's head
+        // leaves a size that leads out of the store: the walk ends there.
+        if (!TemplateFits(s, position, size)) break;
         const uint32_t next = position + 8 + static_cast<uint32_t>(size);
         if (RecordWord(entry + 8, MR_TEMPLATE_ID) == templateId) {
             SetRecordWord(entry + 8, MR_TEMPLATE_ID, 0);
@@ -259,6 +270,7 @@ uint8_t* FindMapTemplate(int32_t templateId, int32_t* kind, int32_t* size)
     for (uint32_t i = 0; i < s.count; ++i) {
         uint8_t* entry = s.buffer.data() + position;
         const int32_t entrySize = RecordWord(entry, 4);
+        if (!TemplateFits(s, position, entrySize)) break;
         if (RecordWord(entry + 8, MR_TEMPLATE_ID) == templateId) {
             if (kind) *kind = RecordWord(entry, 0);
             if (size) *size = entrySize;

@@ -122,6 +122,10 @@ using AISoulMaker = Soul* (*)(uint8_t* record);
 MapObjectBuilder SetMapObjectBuilder(int32_t kind, MapObjectBuilder builder);
 AISoulMaker SetAISoulMaker(AISoulMaker maker);
 
+// True when the stored entry at position, of the given record size, lies
+// inside the bytes used (the walks of the store stop at one that does not).
+bool TemplateFits(const MapTemplateStore& store, uint32_t position, int32_t size);
+
 // The object built, 1 for a start place, else 0. spots and params serve
 // kind 0 only; flags -1 for none.
 intptr_t BuildMapObjects(int32_t kind, int32_t size, uint8_t* record, PlayerSpot* spots,

@@ -150,6 +150,18 @@ TEST_F(FileLayerTest, DeletesRenamesAndTellsWhatExists)
     EXPECT_NE(FileDelete(".\\players\\vorn.bak"), 0);
 }
 
+TEST_F(FileLayerTest, MoveFileNeverReplacesATarget)
+{
+    dir_.WriteFile("Players/Other.d", "other");
+    EXPECT_EQ(MoveFile(".\\r\\vorn.cfg", ".\\players\\OTHER.D"), -1); // taken, in other letters
+    EXPECT_EQ(dir_.ReadFile("Players/Other.d"), "other");
+    EXPECT_EQ(MoveFile(".\\r\\missing", ".\\players\\new.d"), -1);
+    EXPECT_EQ(FileExists(".\\players\\new.d"), 0);
+    EXPECT_EQ(MoveFile(".\\r\\VORN.CFG", ".\\players\\new.d"), 0);
+    EXPECT_EQ(dir_.ReadFile("Players/new.d"), "0123456789");
+    EXPECT_EQ(FileExists(".\\r\\vorn.cfg"), 0);
+}
+
 TEST_F(FileLayerTest, TimesAreDosDatesAndTimes)
 {
     int fd = FileOpen(".\\r\\vorn.cfg", 2);

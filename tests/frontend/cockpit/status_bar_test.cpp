@@ -5,6 +5,8 @@
 #include "engine/vss/palette_system.h"
 #include "engine/vss/sprite.h"
 #include "engine/vss/text_pattern.h"
+#include "engine/vss/spr_pattern.h"
+#include "frontend/cockpit/small_map_markers.h"
 #include "frontend/frontend_context.h"
 #include "game/kept_map_data.h"
 #include "game/mission_map.h"
@@ -13,6 +15,8 @@
 #include "game/status_bar_layout.h"
 #include "platform/periodic_timer.h"
 #include "support/cockpit_writer.h"
+#include "support/frame_checksum.h"
+#include "support/frame_screen.h"
 #include "support/fatal_expect.h"
 #include "support/fixture_world.h"
 #include "support/world_tables_writer.h"
@@ -493,6 +497,187 @@ TEST_P(StatusBarTest, BonusIconsShowOnlyWithBonusObjects)
     EXPECT_EQ(h, spec_.bonusHeight[hi] / 5) << "a total height of 11 gives 2-row icons";
 }
 
+TEST_P(StatusBarTest, NavigationArrowPointsToTheObjectivesCell)
+{
+    CockpitStatusBar& bar = Bar();
+    MissionMap().objectives.objectives[0].mapCell = 0x0102; // column 1, row 0 from 0: due +x
+    const int32_t sw = high_ ? 640 : 320, reach = sw / 4;
+    const std::vector<uint16_t> w = vorn::test::CockpitLayoutWords(high_);
+    const int32_t y = w[31] + w[33] + 1;
+    struct Case {
+        int32_t a;
+        int32_t frame;
+        int32_t x;
+    } cases[] = {
+        {0x80, 0, sw / 2 - reach}, {0x81, 2, sw / 2 + reach}, {0x30, 1, sw / 2 - reach},
+        {0x31, 0, sw / 2 - reach}, {0xD0, 1, sw / 2 + reach}, {0, 1, sw / 2},
+    };
+    HudStatus s = Craft();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a);
+        s.heading = (256 - c.a) & 0xFF;
+        bar.UpdateNavArrow(s);
+        EXPECT_EQ(static_cast<SprPatternBase*>(bar.GetSprites().nav->pattern)->CurrentFrame(), c.frame);
+        EXPECT_EQ(Hot(bar.GetSprites().nav), std::make_pair(c.x, y));
+    }
+    s.sector = 0x0001; // standing in the cell
+    bar.UpdateNavArrow(s);
+    EXPECT_EQ(static_cast<SprPatternBase*>(bar.GetSprites().nav->pattern)->CurrentFrame(), 3);
+    EXPECT_EQ(Hot(bar.GetSprites().nav).first, sw / 2);
+}
+
+TEST_P(StatusBarTest, SectorTextNamesOnly26ColumnsAndRows)
+{
+    fw_.services.own().texts[24] = "Sector";
+    CockpitStatusBar& bar = Bar();
+    HudStatus s = Craft();
+    const std::pair<int32_t, const char*> cases[] = {{0x0019, "Sector Z01"}, {0x0100, "Sector A02"},
+                                                     {0x001A, "Sector ---"}, {0x1A00, "Sector ---"}};
+    for (const auto& [sector, text] : cases) {
+        s.sector = sector;
+        bar.SetSectorText(s);
+        EXPECT_EQ(bar.SectorText(), text);
+    }
+}
+
+TEST(SmallMapMarkersTest, SlotsAreReusedFromTheLowestUnderAHighWaterMark)
+{
+    VMap map(64, true, nullptr, 4);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(map.AddMarker(i % 4, 0, 0), i);
+    EXPECT_EQ(map.AddMarker(0, 0, 0), -1);
+    map.RemoveMarker(10);
+    EXPECT_EQ(map.AddMarker(1, 0, 0), 10);
+    map.RemoveMarker(62);
+    map.RemoveMarker(63);
+    EXPECT_EQ(map.HighWaterMark(), 63) << "only by one";
+    EXPECT_EQ(map.AddMarker(2, 0, 0), 62);
+    map.RemoveMarker(-1);
+    const int32_t slot = map.AddMarker(3, 0, 0);
+    EXPECT_EQ(slot, 63);
+    map.MoveMarker(slot, -5, 7);
+    int32_t x = 0, y = 0;
+    map.Marker(slot)->GetPosition(&x, &y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(-1, 1)) << "divided toward zero";
+    EXPECT_EQ(map.Marker(slot)->width, 3);
+    VMap low(4, false, nullptr, 1);
+    EXPECT_EQ(low.Marker(low.AddMarker(0, 0, 0))->width, 2);
+    EXPECT_EQ(low.Marker(low.AddMarker(3, 0, 0))->width, 3);
+}
+
+TEST_P(StatusBarTest, ClockPageSetsThisMissionAgainstTheRecords)
+{
+    CockpitStatusBar& bar = Bar();
+    HudStatus s = Craft();
+    s.missionSeconds = 125;
+    s.bestTime = 13500;
+    s.kills = 4;
+    s.bestKills = 4;
+    s.score = 900;
+    s.bestScore = 100;
+    s.missionTitle = "Title";
+    bar.RequestClock(1);
+    bar.Update(s);
+    ASSERT_TRUE(bar.ClockPageOpen());
+    const auto& texts = bar.PageTexts();
+    ASSERT_EQ(texts.size(), 3u + 15u + 1u);
+    auto value = [&](int row, int which) { return texts[size_t(3 + 5 * row + 3 + which)].get(); };
+    EXPECT_STREQ(value(0, 0)->Text(), "02:05");
+    EXPECT_STREQ(value(0, 1)->Text(), "02:05");
+    EXPECT_NE(value(0, 0)->font, value(0, 1)->font);
+    EXPECT_EQ(value(0, 0)->font, value(1, 1)->font) << "equal kills: the record is the better one";
+    EXPECT_EQ(value(0, 0)->font, value(2, 0)->font) << "a higher score is the better one";
+    EXPECT_STREQ(texts.back()->Text(), "Title");
+
+    // Opening again changes nothing; the values follow the clock.
+    bar.OpenClockPage(s);
+    EXPECT_EQ(bar.PageTexts().size(), texts.size());
+    s.missionSeconds = 3600 + 61;
+    s.clockSeconds = 7;
+    bar.Update(s);
+    EXPECT_STREQ(value(0, 0)->Text(), "01:01");
+    bar.RequestClock(0);
+    bar.Update(s);
+    EXPECT_FALSE(bar.ClockPageOpen());
+    EXPECT_TRUE(bar.PageTexts().empty());
+    bar.CloseClockPage();
+
+    s.missionSeconds = 125;
+    s.bestTime = 13392;
+    bar.RequestClock(1);
+    bar.Update(s);
+    EXPECT_EQ(bar.PageTexts()[3 + 4]->font, bar.PageTexts()[3 + 5 + 4]->font) << "a shorter record wins";
+}
+
+TEST_P(StatusBarTest, ObjectivesPictureShowsHeaderTitleAndTextAndLightsTheLast)
+{
+    CockpitStatusBar& bar = Bar();
+    MissionMapState& map = MissionMap();
+    map.objectivesHeader = "Goals";
+    const char* titles[3] = {"One", "Two", "Three"};
+    const char* texts[3] = {"Find the base", "Hold the bridge", "Come home safe and sound"};
+    for (int i = 0; i < 3; ++i) {
+        map.objectiveTitles[i] = titles[i];
+        map.objectiveTexts[i] = texts[i];
+    }
+    HudStatus s = Craft();
+    s.objective = 1;
+    bar.Update(s);
+    const std::vector<uint8_t>& px = bar.ObjectivesPixels();
+    const int32_t W = bar.Layout().mapWidth;
+    int glyphRows = 0;
+    for (int32_t y = 0; y < bar.Layout().mapHeight; ++y) {
+        bool any = false;
+        for (int32_t x = 0; x < W; ++x) any |= px[size_t(y) * W + x] != 0xEF;
+        glyphRows += any;
+    }
+    EXPECT_GT(glyphRows, 0) << "texts drawn on the plate";
+    EXPECT_EQ(px[0], 0xEF);
+    EXPECT_EQ(static_cast<SprPatternBase*>(bar.GetSprites().lights[0]->pattern)->CurrentFrame(), 1) << "not the last";
+    s.objective = 2;
+    bar.Update(s);
+    EXPECT_EQ(static_cast<SprPatternBase*>(bar.GetSprites().lights[0]->pattern)->CurrentFrame(), 0);
+    s.objective = 0;
+    bar.Update(s);
+    EXPECT_EQ(static_cast<SprPatternBase*>(bar.GetSprites().lights[0]->pattern)->CurrentFrame(), 0) << "stays lit";
+    map.objectivesHeader = "";
+    for (int i = 0; i < 3; ++i) map.objectiveTitles[i] = map.objectiveTexts[i] = nullptr;
+}
+
+TEST_P(StatusBarTest, RendersTheCockpitAsBefore)
+{
+    const int32_t sw = high_ ? 640 : 320, sh = high_ ? 480 : 240;
+    testsupport::FrameScreen screen(sw, sh);
+    fw_.screenLayer->SetScreen(&screen);
+    CockpitStatusBar& bar = Bar();
+    bar.Arrange();
+    HudStatus s = Craft();
+    s.targetImage = 1;
+    s.targetX = sw / 2;
+    s.targetY = sh / 2;
+    s.targetWidth = 30;
+    s.targetHeight = 20;
+    s.targetLife = 60;
+    s.targetLocked = 1;
+    s.paused = 1;
+    s.aimingLine = 1;
+    s.light1 = 1;
+    s.ammunition[0] = 12;
+    s.clockSeconds = 75;
+    bar.AddMessage(nullptr, nullptr, "First line", 500, 0);
+    bar.AddMessage(nullptr, "Unit", "second", 500, 1);
+    bar.RequestScreen(0, 1);
+    bar.Update(s);
+    fw_.screenLayer->Unlock();
+    fw_.screenLayer->Lock();
+    const uint32_t sum = testsupport::FrameChecksum(screen.frame.data(), sw, sh, sw);
+    const uint32_t golden = high_ ? 3459470864u : 1477679087u;
+    if (sum != golden) {
+        testsupport::RenderedFrame frame{sw, sh, screen.frame};
+        ADD_FAILURE() << "checksum " << sum << ", frame in " << frame.Dump(high_ ? "cockpit_high" : "cockpit_low");
+    }
+    fw_.screenLayer->SetScreen(&fw_.screen);
+}
+
 TEST(StatusBarLayoutTest, ReadsFieldByFieldAndRefusesShortData)
 {
     vorn::test::ScopedFatalThrow fatal;
@@ -504,10 +689,10 @@ TEST(StatusBarLayoutTest, ReadsFieldByFieldAndRefusesShortData)
     EXPECT_EQ(l.lightY[2], 460);
     EXPECT_EQ(l.grenadeAimX, 320);
     const std::vector<uint8_t> shortData(bytes.begin(), bytes.end() - 1);
-    EXPECT_FATAL(ReadStatusBarLayout(shortData, "SB_Data"), "Broken status bar data SB_Data!", "vornmisc");
+    EXPECT_FATAL(ReadStatusBarLayout(shortData, "SB_Data"), "Broken status bar data SB_Data!", "vorn_l");
     const std::vector<uint8_t> overrun = {4, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3};
-    EXPECT_FATAL(ReadSmallMapPicture(overrun, "M.SMapPicture"), "Broken status bar data M.SMapPicture!", "vornmisc");
-    EXPECT_FATAL(ReadBonusIcons({1, 0}, "SB_BonusIcons"), "Broken status bar data SB_BonusIcons!", "vornmisc");
+    EXPECT_FATAL(ReadSmallMapPicture(overrun, "M.SMapPicture"), "Broken status bar data M.SMapPicture!", "vorn_l");
+    EXPECT_FATAL(ReadBonusIcons({1, 0}, "SB_BonusIcons"), "Broken status bar data SB_BonusIcons!", "vorn_l");
     std::vector<uint8_t> icons = {8, 0, 0, 0, 11, 0, 0, 0};
     icons.resize(8 + 88);
     EXPECT_EQ(ReadBonusIcons(icons, "SB_BonusIcons").iconHeight, 2);

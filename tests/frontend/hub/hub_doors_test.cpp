@@ -9,7 +9,12 @@
 #include "frontend/frontend_context.h"
 #include "frontend/hub/hub_data.h"
 #include "game/startup.h"
+#include "engine/mem_res/resource_archive.h"
+#include "frontend/cockpit/online_helper.h"
+#include "game/text_table.h"
 #include "support/fatal_expect.h"
+#include "support/fixture_install.h"
+#include "support/temp_dir.h"
 #include "support/frontend_screen_scope.h"
 #include "support/hub_resources_writer.h"
 #include "support/resource_fixture.h"
@@ -296,6 +301,43 @@ TEST(HubNameListTest, ListsEndAtTheEmptyNameAndBrokenOnesAreFatal)
     for (const auto& bytes : cases)
         EXPECT_FATAL(ParseHubNameList(bytes.data(), bytes.size(), 16, "EOM0_Fonts"), "Broken hub data EOM0_Fonts!",
                      "hub_data.cpp");
+}
+
+} // namespace
+
+namespace {
+
+TEST(HubFixtureTest, TheInstallationsHubsHaveSevenDoorsInChoiceOrderNoneAtTheCentre)
+{
+    TempDir root;
+    fixture::FixtureOptions o;
+    o.localArchives = {"eom.rta", "briefing.rta"};
+    const auto install = fixture::BuildFixtureInstallation(root.Path(), o);
+    ScopedWorkingDir cwd(install.gameDir.string());
+    ResetStartupState();
+    LoadTextTable(1);
+    vorn::test::ResourceEngine engine;
+    testsupport::ScreenDriver drive;
+    testsupport::FrontendScreenScope screen;
+    OpenArchive(engine.fs(), ".\\r\\eom.rta");
+    for (int32_t v : {0, 1}) {
+        EOM_Data hub;
+        hub.Load(v);
+        LoadHubDoors(&hub);
+        const HubDoorTable& t = HubDoors();
+        ASSERT_EQ(t.count, 7);
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(t.records[i].choice, i + 1);
+            EXPECT_FALSE(t.records[i].Contains(320, 240));
+        }
+        EXPECT_EQ(hub.toolTips->ShowTopic(v ? "EOM1_ToolTips" : "EOM0_ToolTips", 1), 1);
+        FreeHubDoors();
+        hub.Unload();
+    }
+    EXPECT_TRUE(ResourceExists(engine.fs(), "Credits_BackPicture"));
+    EXPECT_TRUE(ResourceExists(engine.fs(), "EOM1_FromBase.HR.Pal"));
+    EXPECT_FALSE(ResourceExists(engine.fs(), "Briefing_BackPicture")); // in briefing.rta
+    FreeTextTable();
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include "frontend/hub/hub_doors.h"
 #include "game/pilot_file.h"
 #include "game/startup.h"
+#include "support/frame_checksum.h"
 #include "support/frontend_screen_scope.h"
+#include "support/png_dump.h"
 #include "support/hub_resources_writer.h"
 #include "support/resource_fixture.h"
 #include "support/screen_driver.h"
@@ -166,6 +168,32 @@ TEST_F(HubRoomTest, WithoutDoorsTabAndTheRightButtonDoNothing)
     Login();
     EXPECT_EQ(RunHubRoom(&hub_, 1), kChoiceLogin);
     EXPECT_EQ(X(), 320);
+}
+
+constexpr uint32_t kHubFadedIn = 0xb04578ef;
+constexpr uint32_t kHubDoorOpen = 0xf183abba;
+
+TEST_F(HubRoomTest, TheHubFadedInAndWithADoorOpenMatchItsFrames)
+{
+    Load(fixture::SevenHubDoors());
+    uint32_t faded = 0, open = 0;
+    auto grab = [this](const char* name, uint32_t* sum, uint32_t want) {
+        const std::vector<uint8_t> frame = screen_.display.Frame();
+        *sum = testsupport::FrameChecksum(frame.data(), 640, 480, 640);
+        if (*sum != want) {
+            platform::PaletteEntry pal[256];
+            screen_.display.GetPalette(pal);
+            testsupport::DumpIndexedPng(name, frame.data(), 640, 480, 640, pal);
+        }
+    };
+    drive_.Wait(40).Call([&] { grab("hub_faded_in.png", &faded, kHubFadedIn); });
+    drive_.Press(kTab).Wait(40).Call([&] { grab("hub_door_open.png", &open, kHubDoorOpen); });
+    Login();
+    EXPECT_EQ(RunHubRoom(&hub_, 1), kChoiceLogin);
+    EXPECT_EQ(HubDoors().doors[3]->state, kDoorOpen);
+    EXPECT_EQ(testsupport::ChecksumText(faded), testsupport::ChecksumText(kHubFadedIn)) << "see hub_faded_in.png";
+    EXPECT_EQ(testsupport::ChecksumText(open), testsupport::ChecksumText(kHubDoorOpen)) << "see hub_door_open.png";
+    EXPECT_NE(faded, open);
 }
 
 // Records the pass at which each drop plays.

@@ -334,5 +334,27 @@ TEST_F(Factory, ActivatingAllVisitsEntriesAppendedDuringTheWalk)
     EXPECT_EQ(CurrentTemplateStore().count, 3u);
 }
 
+TEST_F(Factory, AStoredHeadOverwrittenByAShortRecordEndsTheWalks)
+{
+    // A build that wrote past a short record can leave the next entry's size
+    // leading out of the store: the walks stop there instead of reading on.
+    MapRecord a = Unit(MAP_TROOPER);
+    a.Set(MR_TEMPLATE_ID, 5);
+    Build(a);
+    MapRecord b = Unit(MAP_TROOPER);
+    b.Set(MR_TEMPLATE_ID, 6);
+    Build(b);
+    int32_t kind = 0, size = 0;
+    ASSERT_NE(FindMapTemplate(6, &kind, &size), nullptr);
+    MapTemplateStore& store = CurrentTemplateStore();
+    const uint32_t second = 8 + static_cast<uint32_t>(RecordWord(store.buffer.data(), 4));
+    SetRecordWord(store.buffer.data() + second, 4, 0x40000000);
+    EXPECT_EQ(FindMapTemplate(6, &kind, &size), nullptr);
+    FactoryLog::events.clear();
+    EXPECT_EQ(ActivateMapTemplates(6, 1, -1), 0);
+    EXPECT_TRUE(FactoryLog::events.empty());
+    EXPECT_NE(FindMapTemplate(5, &kind, &size), nullptr) << "entries before it are still found";
+}
+
 } // namespace
 } // namespace worldtest

@@ -36,6 +36,20 @@ TEST(Soak, RepeatsExactlyWhateverThisMachineDrawsOrPlays)
     EXPECT_GT(std::set<uint64_t>(first.begin(), first.end()).size(), 2900u) << "the world keeps changing";
 }
 
+TEST(Soak, ArmedUnitsDuelUntilOneDies)
+{
+    FixtureWorld fixture;
+    for (const SoakContributor& c : SoakContributors()) c.begin(fixture);
+    for (int i = 0; i < 3000; ++i) {
+        for (const SoakContributor& c : SoakContributors()) c.step(fixture);
+        fixture.Step();
+    }
+    EXPECT_GE(SoakDuelsBegun(), 3) << "duels end and new ones begin";
+    EXPECT_GE(SoakDuelKills(), 1) << "a burst's attacker is credited with the kill";
+    for (const SoakContributor& c : SoakContributors())
+        if (c.end) c.end(fixture);
+}
+
 TEST(Soak, MoversComeGoAndLink)
 {
     FixtureWorld fixture;
