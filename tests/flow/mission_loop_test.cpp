@@ -5,6 +5,7 @@
 
 #include "frontend/cockpit/status_bar.h"
 #include "game/campaign.h"
+#include "world/core/world_services.h"
 #include "platform/headless/inprocess_network.h"
 #include "support/disc_prompt_scene.h"
 
@@ -78,6 +79,30 @@ TEST(MissionLoop, TheClockPageBlocksTheViewAndScreenKeysAndTheLevelsStopAtTheirE
     QuitThroughTheMenu(d);
     rig.RecordMission();
     EXPECT_EQ(rig.result.code, kMissionRunning);
+}
+
+// The sector of the status record: the camera's whole pixels less the
+// map's sector origin, divided by the sector size truncating toward zero,
+// 8 bits each. The craft stands at (100, 120); sectors are 64 pixels.
+TEST(MissionLoop, TheSectorTruncatesTowardZeroAndKeepsEightBitsEach)
+{
+    struct Case {
+        int32_t originX, originY;
+        const char* shown;
+    };
+    for (const Case& c : {Case{0, 0, "B02"}, Case{130, 0, "A02"}, Case{0, 512, "---"}}) {
+        SCOPED_TRACE(c.shown);
+        RigOptions o;
+        o.sectorOriginX = c.originX;
+        o.sectorOriginY = c.originY;
+        MissionRig rig(o);
+        static std::string shown;
+        shown.clear();
+        rig.drive().Until(UnderWay).Wait(8).Call([] { shown = Bar()->SectorText(); });
+        QuitThroughTheMenu(rig.drive());
+        rig.RecordMission();
+        EXPECT_EQ(shown, GetTextString(24) + std::string(" ") + c.shown);
+    }
 }
 
 TEST(MissionLoop, HowARunEndsDecidesItsCode)

@@ -75,6 +75,8 @@ void AddFixtureMission(vorn::test::ArchiveWriter& archive, const FixtureMissionS
     map.language = spec.language;
     map.objectivesMask = spec.objectivesMask;
     map.failingMask = spec.failingMask;
+    map.sectorOriginX = spec.sectorOriginX;
+    map.sectorOriginY = spec.sectorOriginY;
     map.objectives = {{0x1, 0x0101}, {0x6, 0x0203}};
     vorn::test::AddMissionMap(archive, map);
 

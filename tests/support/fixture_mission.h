@@ -28,6 +28,8 @@ struct FixtureMissionSpec {
     // The map's objectives mask: 0 counts as done at once.
     uint32_t objectivesMask = 0x7;
     uint32_t failingMask = 0x100;
+    // The sectors: 64 by 64 pixels from this origin.
+    int32_t sectorOriginX = 0, sectorOriginY = 512;
 };
 
 // Every resource the run reads, in one archive.

@@ -42,6 +42,8 @@ MissionRig::MissionRig(const RigOptions& options)
     spec.language = fixture::FixtureTexts()[69];
     spec.players = options.spots >= 0 ? options.spots : options.players;
     spec.objectivesMask = options.objectivesMask;
+    spec.sectorOriginX = options.sectorOriginX;
+    spec.sectorOriginY = options.sectorOriginY;
     vorn::test::ArchiveWriter archive;
     fixture::AddFixtureMission(archive, spec);
     const std::filesystem::path file = scene_.install().gameDir / "mission.rta";

@@ -55,6 +55,7 @@ struct RigOptions {
     uint32_t objectivesMask = 0x7;
     std::string map = "M01"; // "DL01" for the default mission
     int32_t spots = -1;      // start places on the map; -1: one per player
+    int32_t sectorOriginX = 0, sectorOriginY = 512;
     // The carrier to the other machines (not owned); none: local mode.
     platform::PacketCarrier* carrier = nullptr;
     int localPlayer = 0;
