@@ -7,7 +7,12 @@
 #include "flow/mission_run.h"
 #include "game/film_file.h"
 #include "game/game_world_services.h"
+#include "game/mission_setup.h"
 #include "game/screen_geometry.h"
+#include "world/ai/player_soul.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -20,6 +25,22 @@ public:
     void CloseFilm(const MissionParams* params, const MissionResult* result) override { ::CloseFilm(params, result); }
 };
 
+// The players' souls of a mission: the world's player soul, which builds
+// its craft at the player's start place.
+class WorldPlayerSouls : public PlayerSoulServices {
+public:
+    Soul* MakePlayerSoul(const PlayerSoulRecord& record) override
+    {
+        SoulControls controls;
+        controls.playerIndex = record.player;
+        std::memcpy(controls.name, record.name, std::min(sizeof controls.name, sizeof record.name));
+        controls.name[sizeof controls.name - 1] = 0;
+        controls.controlWord = record.stateWord;
+        controls.statusBar = record.statusBar;
+        return new PlayerSoul(&controls);
+    }
+};
+
 } // namespace
 
 void InstallFlowServices()
@@ -28,4 +49,6 @@ void InstallFlowServices()
     InstallEngineServices(&services);
     InstallGameWorldServices();
     InstallGameViewServices();
+    static WorldPlayerSouls souls;
+    InstallPlayerSoulServices(&souls);
 }

@@ -586,22 +586,29 @@ void MissionRun(MissionParams* params, MissionResult* result, KeptMapData* kept)
         carried.seed = outer.gameSeed;
         std::memcpy(carried.names, outer.players.names, sizeof carried.names);
     }
+    MissionWorld& outerWorld = CurrentMission();
     ScopedMissionWorld world;
     RunState run;
     RunServices services;
     RunState* previousRun = g_run;
     g_run = &run;
     MissionServices* previousServices = InstallMissionServices(&services);
+    // The main flow closes the film after the run: the names and the seed go
+    // back into its world.
     struct Restore {
         RunState* run;
         MissionServices* services;
+        MissionWorld& inner;
+        MissionWorld& outer;
         ~Restore()
         {
+            std::memcpy(outer.players.names, inner.players.names, sizeof outer.players.names);
+            outer.gameSeed = inner.gameSeed;
             InstallMissionServices(services);
             g_run = run;
             GetMissionFlow().running = 0;
         }
-    } restore{previousRun, previousServices};
+    } restore{previousRun, previousServices, *world, outerWorld};
 
     MissionWorld& m = *world;
     SessionPlayers& players = m.players;

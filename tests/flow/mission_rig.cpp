@@ -1,6 +1,7 @@
 #include "flow/mission_rig.h"
 
 #include "flow/frame_tick.h"
+#include "engine/vss/map_pattern.h"
 #include "game/frame_packet.h"
 #include "game/text_table.h"
 #include "support/archive_writer.h"
@@ -36,9 +37,9 @@ MissionRig::MissionRig(const RigOptions& options)
     }
 
     fixture::FixtureMissionSpec spec;
-    spec.map = "M01";
+    spec.map = options.map;
     spec.language = fixture::FixtureTexts()[69];
-    spec.players = options.players;
+    spec.players = options.spots >= 0 ? options.spots : options.players;
     spec.objectivesMask = options.objectivesMask;
     vorn::test::ArchiveWriter archive;
     fixture::AddFixtureMission(archive, spec);
@@ -56,8 +57,10 @@ MissionRig::~MissionRig()
     SetMissionStepHook(previousStep_);
     SetMissionFrameHook(previousFrame_);
     CloseFilm(nullptr, nullptr);
-    if (runBroken_) (void)keptRecord_.release(); // its sprites went with the run's world
-    else FreeKeptMapData(kept);
+    // A run cut short left the kept picture's sprites in the run's world,
+    // which is gone.
+    if (runBroken_ && kept.mapPicture) kept.mapPicture->sprites = nullptr;
+    FreeKeptMapData(kept);
     if (archive_ >= 0) CloseArchive(scene_.fs(), archive_);
     StopFrameExchange();
     SetCurrentFrameExchange(previousExchange_);

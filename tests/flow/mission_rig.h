@@ -42,19 +42,25 @@ inline constexpr int kEsc = 0x01, kE = 0x12, kR = 0x13, kS = 0x1F, kP = 0x19, kT
                      kF11 = 0x57, kEquals = 0x0D, kMinus = 0x0C, kGrave = 0x29, kUp = 0x48, kRight = 0x4D,
                      kDigit3 = 0x04, kDigit5 = 0x06, kO = 0x18;
 
+// The run's frame tick has stepped past the start (the flow's words of an
+// earlier run do not count: the world is the run's own).
+inline bool MissionUnderWayNow()
+{
+    return MissionRunning() && FrameCounter() > 10 && GetMissionFlow().exchangeFrame > 2;
+}
+
 struct RigOptions {
     int32_t resolution = 1;
     int32_t players = 1;
     uint32_t objectivesMask = 0x7;
+    std::string map = "M01"; // "DL01" for the default mission
+    int32_t spots = -1;      // start places on the map; -1: one per player
     // The carrier to the other machines (not owned); none: local mode.
     platform::PacketCarrier* carrier = nullptr;
     int localPlayer = 0;
 };
 
 class MissionRig {
-    // Made before the reference to it below.
-    std::unique_ptr<KeptMapData> keptRecord_ = std::make_unique<KeptMapData>();
-
 public:
     explicit MissionRig(const RigOptions& options = {});
     ~MissionRig();
@@ -77,7 +83,7 @@ public:
 
     MissionParams params;
     MissionResult result;
-    KeptMapData& kept = *keptRecord_;
+    KeptMapData kept;
     std::vector<uint64_t> hashes;
     int32_t drawnFrames = 0;
 

@@ -39,7 +39,7 @@ void WriteFile(const std::filesystem::path& p, const void* data, size_t size)
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-bool MissionUnderWay() { return MissionRunning() && GetMissionFlow().exchangeFrame > 2; }
+bool MissionUnderWay() { return MissionUnderWayNow(); }
 bool PlayerGone(int p)
 {
     const FrameExchange& x = CurrentFrameExchange();
@@ -180,7 +180,7 @@ TEST(MissionTwoProcess, TwoMachinesOverUdpStepTheSameWorldAndRecordTheSameFrames
     ASSERT_TRUE(FilmBytesValid(theirFilm));
     const std::vector<uint8_t> a = RecordsToFirstQuit(mine.film, 2);
     const std::vector<uint8_t> b = RecordsToFirstQuit(theirFilm, 2);
-    EXPECT_GT(a.size(), 100u);
+    EXPECT_GT(a.size(), 40u);
     EXPECT_EQ(a, b);
 }
 

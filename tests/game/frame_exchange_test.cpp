@@ -495,3 +495,41 @@ TEST_F(StartBlockEscTest, EscTogglesTheParityBackAndAnswersZero)
 }
 
 } // namespace
+
+namespace {
+
+// The start sync after a lost frame-0 packet: a player already in the live
+// tick sends its frame-1 packet and asks for frame 2 again and again; either
+// counts as its frame-0 packet (frame 0 holds no chunks), and the packet of
+// frame 1 is still there for its frame. Other gathers keep waiting.
+TEST_F(FrameExchangeTest, InTheStartSyncALaterPacketOrRequestCountsAsFrameZero)
+{
+    ResetFrameExchange(100);
+    Send(0);
+    From(1, Request(2, 0));
+    From(2, Packet(1, State(2, 0x21)));
+    Gather(GatherShape::StartSync);
+    ASSERT_NE(slots_[1], nullptr);
+    ASSERT_NE(slots_[2], nullptr);
+    EXPECT_EQ(lengths_[1], 0);
+    EXPECT_EQ(lengths_[2], 0);
+    EXPECT_EQ(frames_[1], 0);
+    EXPECT_EQ(frames_[2], 0);
+    EXPECT_EQ(x_.resendCount, 100);
+
+    ClearSlots();
+    Send(1);
+    Gather();
+    EXPECT_EQ(Slot(2), State(2, 0x21)) << "the frame-1 packet kept for its frame";
+
+    // Outside the sync the same datagrams fill nothing.
+    ClearSlots();
+    Send(2);
+    From(1, Request(3, 0));
+    From(2, Packet(3, State(2, 0x23)));
+    Gather();
+    EXPECT_EQ(slots_[1], nullptr);
+    EXPECT_EQ(slots_[2], nullptr);
+}
+
+} // namespace

@@ -8,6 +8,8 @@
 #include "support/soak_scenario.h"
 #include "support/test_units.h"
 #include "support/unit_fx_writer.h"
+#include "support/chopper_fixture.h"
+#include "support/ground_units_fixture.h"
 #include "support/ware_fixture.h"
 #include "support/world_tables_writer.h"
 #include "world/ai/behavior_factories.h"
@@ -360,6 +362,8 @@ ClosingSoak::ClosingSoak(const ClosingSoakOptions& options) : options_(options),
 
     LoadUnitResources(f);
     OpenWareResources(f);
+    OpenGroundUnitResources(f);
+    OpenChopperResources(f);
     f.resources.Open(vorn::test::ArchiveWriter().Add("Mine.FX", WriteDefaultUnitFx()), "closing_mine.rta");
     OpenSoakPictures(f);
     WorldTablesSpec spec;
@@ -447,6 +451,10 @@ uint64_t ClosingSoak::Step()
             d.idle[i] = 30;
         }
     }
+    if (!options_.observe) {
+        if (options_.paintEvery > 0 && steps % options_.paintEvery == 0) Paint();
+        return 0;
+    }
     // What every kind did this step.
     std::set<int32_t> minesNow, waresNow;
     for (VOSObject* o = f.objects->First(); o; o = o->next) {
@@ -460,7 +468,7 @@ uint64_t ClosingSoak::Step()
         } else if (dynamic_cast<VBuilding*>(o)) {
             waresNow.insert(o->id);
             if (fresh) ++log.nestBuilds;
-        } else if (auto* boat = dynamic_cast<TestWaterUnit*>(o)) {
+        } else if (auto* boat = dynamic_cast<VWaterObj*>(o)) {
             if (fresh && dynamic_cast<BehaviorSoul*>(boat->soul)) ++log.boatsBack;
         } else if (auto* t = dynamic_cast<VTeleport*>(o)) {
             if (t->flags & TELEPORT_SEQUENCE) {
@@ -483,8 +491,30 @@ uint64_t ClosingSoak::Step()
     for (; d.statusLines < f.statusBar.log.size(); ++d.statusLines)
         log.spotMessages += f.statusBar.log[d.statusLines].rfind("AddMessageId", 0) == 0;
     (void)m;
-    if (options_.paintEvery > 0 && steps % options_.paintEvery == 0) f.Paint();
+    if (options_.paintEvery > 0 && steps % options_.paintEvery == 0) Paint();
     return WorldHash();
+}
+
+void ClosingSoak::Paint()
+{
+    // As the mission loop: the camera on the local craft (the arena's middle
+    // while it is dead), turned with its heading.
+    FixtureWorld& f = *fixture_;
+    ViewCamera camera;
+    camera.x = IntToFixed(kCentre);
+    camera.y = IntToFixed(kCentre);
+    int32_t at[3] = {};
+    if (VOSObject* craft = driver_->players[0].Get();
+        craft && craft->HandleMessage(OM_GET_TARGET, reinterpret_cast<intptr_t>(at))) {
+        camera.x = at[0];
+        camera.y = at[1];
+        camera.angle = (at[2] + 192) & 0xFF;
+    }
+    camera.screenX = options_.bigView ? 320 : 8;
+    camera.screenY = options_.bigView ? 240 : 8;
+    f.rotateScreen->SetCamera(camera);
+    f.view->viewAngle = camera.angle;
+    f.Paint();
 }
 
 std::vector<uint64_t> RunClosingSoak(const ClosingSoakOptions& options, int32_t steps, ClosingSoakLog* log)

@@ -23,6 +23,7 @@ struct ClosingSoakOptions {
     int32_t paintEvery = 1;     // 0: never
     uint32_t clockAheadMs = 0;  // the headless clock moved on before the start
     bool bigView = false;       // a 640 by 480 view instead of the fixture's small one
+    bool observe = true;        // false: no log and no hash (the benchmarks)
 };
 
 struct ClosingSoakLog {
@@ -53,6 +54,9 @@ public:
 
     ClosingSoakLog log;
     int32_t steps = 0;
+
+    // The drawn frame: the camera on the local craft, then the paint pass.
+    void Paint();
 
 private:
     struct Driver;

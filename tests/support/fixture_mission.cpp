@@ -166,6 +166,7 @@ intptr_t PilotSoul::HandleMessage(int32_t code, intptr_t argument)
         return 1;
     case SM_SET_VIEW_LINK:
         viewLink = static_cast<int32_t>(argument);
+        if (argument == 1) ++viewLinksSet;
         return 1;
     default:
         return 0;

@@ -48,6 +48,7 @@ public:
     int32_t* stateWord = nullptr;
     PilotCraft* craft = nullptr;
     int32_t viewLink = 0;
+    int32_t viewLinksSet = 0; // SM_SET_VIEW_LINK with 1
     int32_t commands = 0;
     std::vector<int32_t> taken;
     int32_t statusCalls = 0;

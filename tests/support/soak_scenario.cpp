@@ -24,6 +24,7 @@ const std::vector<SoakContributor>& SoakContributors()
         BehaviorContributor(),
         WareContributor(),
         ChopperContributor(),
+        GroundUnitContributor(),
         TurretContributor(),
     };
     return list;

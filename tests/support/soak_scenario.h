@@ -77,6 +77,14 @@ SoakContributor ChopperContributor();
 constexpr int32_t kSoakChopperObjects = 8;
 // Pairs that entered so far in the current mission.
 int32_t SoakChopperPairs();
+// A trooper, a gun kid, a Viper and an escape boat at a time, steered and
+// firing, worn down by bursts; a new set when all four are gone.
+SoakContributor GroundUnitContributor();
+// At most this many objects of theirs at once: the four, their shots,
+// rockets, smoke and bursts.
+constexpr int32_t kSoakGroundUnitObjects = 24;
+// Sets that entered so far in the current mission.
+int32_t SoakGroundUnitSets();
 // A gun turret and a rocket turret raised and lowered by their souls, hit by
 // bursts on their places while up; a new pair when both are gone.
 SoakContributor TurretContributor();

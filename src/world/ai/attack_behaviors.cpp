@@ -41,22 +41,44 @@ void PlayAtUnit(const char* name, const PhysBody& body)
 
 } // namespace
 
-// ---- Target1BehaviorA ----
+// ---- AttackBehaviorA ----
 
-Target1BehaviorA::Target1BehaviorA(VOSObject* newTarget, int32_t giveUpDistance, int32_t timeLimit)
+AttackBehaviorA::AttackBehaviorA(VOSObject* newTarget, int32_t giveUpDistance, int32_t timeLimit)
     : target(newTarget), giveUp(giveUpDistance), timeLeft(timeLimit)
 {
     AddLink(target, &targetLink);
 }
 
-Target1BehaviorA::~Target1BehaviorA() { DropLink(&target, &targetLink); }
+AttackBehaviorA::~AttackBehaviorA() { DropTarget(); }
 
-BehaviorS* Target1BehaviorA::ToStored() { return new Target1BehaviorS(LinkedTarget(), giveUp, timeLeft); }
+void AttackBehaviorA::DropTarget() { DropLink(&target, &targetLink); }
 
-intptr_t Target1BehaviorA::HandleMessage(int32_t code, intptr_t)
+intptr_t AttackBehaviorA::HandleMessage(int32_t code, intptr_t)
 {
     return code == BM_GET_TARGET ? reinterpret_cast<intptr_t>(LinkedTarget()) : 0;
 }
+
+bool AttackBehaviorA::InReach(const ThinkBlock& block, int64_t* distance, Fixed* tx, Fixed* ty)
+{
+    const PhysBody& body = *block.motion;
+    TargetPosition(target, tx, ty);
+    *distance = SquaredPixelDistance(*tx, *ty, body.x, body.y);
+    timeLeft = WrapSub(timeLeft, 1);
+    if (*distance >= giveUp || timeLeft <= 0) {
+        DropTarget();
+        return false;
+    }
+    return true;
+}
+
+// ---- Target1BehaviorA ----
+
+Target1BehaviorA::Target1BehaviorA(VOSObject* newTarget, int32_t giveUpDistance, int32_t timeLimit)
+    : AttackBehaviorA(newTarget, giveUpDistance, timeLimit)
+{
+}
+
+BehaviorS* Target1BehaviorA::ToStored() { return new Target1BehaviorS(LinkedTarget(), giveUp, timeLeft); }
 
 void Target1BehaviorA::Strafe(int32_t* word) { SetBits(word, StrafeChoice()); }
 
@@ -71,13 +93,8 @@ int32_t Target1BehaviorA::Act(ThinkBlock* block, Soul* soul, QueueD** output)
     const PhysBody& body = *block->motion;
     const ObjectPars& p = *block->parameters;
     Fixed tx = 0, ty = 0;
-    TargetPosition(target, &tx, &ty);
-    const int64_t d = SquaredPixelDistance(tx, ty, body.x, body.y);
-    timeLeft = WrapSub(timeLeft, 1);
-    if (d >= p.At(0x58) || timeLeft <= 0) {
-        DropLink(&target, &targetLink);
-        return 1;
-    }
+    int64_t d = 0;
+    if (!InReach(*block, &d, &tx, &ty)) return 1;
     const bool strafing = DifficultyLevel() > 1;
     if (approach < 0) {
         *word = 0;
@@ -275,19 +292,11 @@ int32_t Target1BehaviorA_Z::Act(ThinkBlock* block, Soul* soul, QueueD** output)
 // ---- Target2BehaviorA ----
 
 Target2BehaviorA::Target2BehaviorA(VOSObject* newTarget, int32_t giveUpDistance, int32_t timeLimit)
-    : target(newTarget), giveUp(giveUpDistance), timeLeft(timeLimit)
+    : AttackBehaviorA(newTarget, giveUpDistance, timeLimit)
 {
-    AddLink(target, &targetLink);
 }
-
-Target2BehaviorA::~Target2BehaviorA() { DropLink(&target, &targetLink); }
 
 BehaviorS* Target2BehaviorA::ToStored() { return new Target2BehaviorS(LinkedTarget(), giveUp, timeLeft); }
-
-intptr_t Target2BehaviorA::HandleMessage(int32_t code, intptr_t)
-{
-    return code == BM_GET_TARGET ? reinterpret_cast<intptr_t>(LinkedTarget()) : 0;
-}
 
 int32_t Target2BehaviorA::Rise(ThinkBlock* block)
 {
@@ -328,13 +337,9 @@ int32_t Target2BehaviorA::Act(ThinkBlock* block, Soul* soul, QueueD** output)
         phase = 3;
         return 0;
     }
-    const ObjectPars& p = *block->parameters;
     Fixed tx = 0, ty = 0;
-    TargetPosition(target, &tx, &ty);
-    const int64_t d = SquaredPixelDistance(tx, ty, body.x, body.y);
-    timeLeft = WrapSub(timeLeft, 1);
-    if (d >= p.At(0x58) || timeLeft <= 0) {
-        DropLink(&target, &targetLink);
+    int64_t d = 0;
+    if (!InReach(*block, &d, &tx, &ty)) {
         if (phase == 0) return 1;
         phase = 3;
         return 0;

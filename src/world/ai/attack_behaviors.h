@@ -17,29 +17,42 @@ struct ObjectPars;
 constexpr uint32_t kAttackMissiles = 0x01;
 constexpr uint32_t kTurretEndsAtOnce = 0x800;
 
-class Target1BehaviorA : public BehaviorA {
+// What every attack holds: one target through a link, the give-up distance
+// (squared whole pixels) and the time left; BM_GET_TARGET answers the
+// target while it is linked. Deleting the attack withdraws the link.
+class AttackBehaviorA : public BehaviorA {
 public:
+    ~AttackBehaviorA() override;
+    int32_t Kind() const override { return BK_ATTACK; }
+    intptr_t HandleMessage(int32_t code, intptr_t argument) override;
+    VOSObject* LinkedTarget() const { return targetLink ? target : nullptr; }
+
+    int32_t targetLink = 0;
+    VOSObject* target = nullptr;
+    int32_t giveUp = 0;
+    int32_t timeLeft = 0;
+
+protected:
     // target null: the attack finishes at its first step.
+    AttackBehaviorA(VOSObject* target, int32_t giveUpDistance, int32_t timeLimit);
+    // The squared distance to the target and the target's position; one step
+    // of the time limit spent. False, the link withdrawn and the target
+    // forgotten, when the target is at the give-up distance or the time is up.
+    bool InReach(const ThinkBlock& block, int64_t* distance, Fixed* tx, Fixed* ty);
+    void DropTarget();
+};
+
+class Target1BehaviorA : public AttackBehaviorA {
+public:
     Target1BehaviorA(VOSObject* target, int32_t giveUpDistance, int32_t timeLimit);
-    ~Target1BehaviorA() override;
     BehaviorS* ToStored() override;
     int32_t Act(ThinkBlock* block, Soul* soul, QueueD** output) override;
-    int32_t Kind() const override { return BK_ATTACK; }
-    // BM_GET_TARGET: the target while linked, else null.
-    intptr_t HandleMessage(int32_t code, intptr_t argument) override;
-
-    // The target while it is linked.
-    VOSObject* LinkedTarget() const { return targetLink ? target : nullptr; }
 
     int32_t approach = -1; // -1 first step (-2 after the climb), 0, 1 closing in
     int32_t backOff = 0;
     int32_t turnState = 0;
     int32_t manoeuvre = 0; // 0 to 5
     int32_t counter = 0;
-    int32_t targetLink = 0;
-    VOSObject* target = nullptr;
-    int32_t giveUp = 0;
-    int32_t timeLeft = 0;
 
 protected:
     int32_t spare_ = 0;
@@ -58,25 +71,17 @@ public:
     int32_t attackAltitude = 0; // whole units
 };
 
-class Target2BehaviorA : public BehaviorA {
+class Target2BehaviorA : public AttackBehaviorA {
 public:
     Target2BehaviorA(VOSObject* target, int32_t giveUpDistance, int32_t timeLimit);
-    ~Target2BehaviorA() override;
     BehaviorS* ToStored() override;
     int32_t Act(ThinkBlock* block, Soul* soul, QueueD** output) override;
-    int32_t Kind() const override { return BK_ATTACK; }
-    intptr_t HandleMessage(int32_t code, intptr_t argument) override;
 
     int32_t Rise(ThinkBlock* block);
     int32_t Lower(ThinkBlock* block, uint32_t flags);
-    VOSObject* LinkedTarget() const { return targetLink ? target : nullptr; }
 
     int32_t turnState = -1; // -1 first step, -2 rising, 0, 1 right, 2 left
     int32_t phase = 0;      // 0 down, 1 rising, 2 up, 3 sinking
-    int32_t targetLink = 0;
-    VOSObject* target = nullptr;
-    int32_t giveUp = 0;
-    int32_t timeLeft = 0;
 
 private:
     int32_t* word_ = nullptr;

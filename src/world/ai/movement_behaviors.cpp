@@ -139,7 +139,7 @@ void PathBehaviorA::StartAction(ThinkBlock* block, Soul*)
         state = WAIT_JUMP;
         return;
     case WA_GO_TO:
-        // The original went on past the path's records for a point it has not.
+        // A point the path does not have is broken map data.
         if (param < 1 || param > n)
             BrokenResource(__LINE__, std::string(GetMissionMapName(CurrentMission().missionId)) + ".MapObjects");
         current = param - 1;

@@ -12,6 +12,7 @@
 #include "world/objects/devices/vspot.h"
 #include "world/objects/devices/vteleport.h"
 #include "world/objects/units/vchopters.h"
+#include "world/objects/units/vground_units.h"
 #include "world/objects/units/vturret.h"
 #include "world/objects/units/vware_stuff.h"
 #include "world/objects/vvorn.h"
@@ -40,6 +41,10 @@ constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> DefaultBuilders()
     b[MAP_MI24_CPF] = BuildMI24CPF;
     b[MAP_MI99] = BuildMI99;
     b[MAP_MI666] = BuildMI666;
+    b[MAP_TROOPER] = BuildTrooper;
+    b[MAP_GUN_KID] = BuildGunKid;
+    b[MAP_VIPER] = BuildViper;
+    b[MAP_ESCAPE_BOAT] = BuildEscapeBoat;
     b[MAP_GUN_TURRET] = BuildGunTurret;
     b[MAP_ROCKET_TURRET] = BuildRocketTurret;
     return b;

@@ -191,6 +191,11 @@ TEST_F(Attacks, AnAttackEndsAtItsTimeLimitWhenItsTargetLeavesAndWhenItGivesUp)
     }
     {
         Place(target, 80, 0);
+        Target1BehaviorA attack(target, 80 * 80, 100);
+        EXPECT_EQ(attack.Act(&bare.block, &soul, nullptr), 1) << "its own give-up distance, not the record's";
+    }
+    {
+        Place(target, 80, 0);
         Target1BehaviorA attack(target, pars.At(0x58), 100);
         Target1BehaviorA_Z climbing(target, pars.At(0x58), 100, 20);
         Target2BehaviorA turret(target, pars.At(0x58), 100);

@@ -264,6 +264,20 @@ TEST_F(Paths, ADiveGoesDownHoldsAndClimbsBack)
     EXPECT_EQ(steps, stepAtTop + 1) << "finished at the next step";
 }
 
+TEST_F(Paths, WithoutAltitudeControlsADiveNeverEnds)
+{
+    auto* soul = new BehaviorSoul;
+    soul->released = &released;
+    auto* dive = new DiveBehaviorA(2, 10, 30);
+    soul->movement = dive;
+    TestAirUnit* unit = Make({.x = 100, .y = 100, .altitude = 10, .flags = 0}, soul);
+    for (int i = 0; i < 300; ++i) fixture.Step();
+    EXPECT_FALSE(released);
+    EXPECT_EQ(dive->state, 0);
+    EXPECT_EQ(soul->controlWord, CB_DOWN) << "asking to descend for ever";
+    EXPECT_EQ(FixedRound(unit->altitudeBody.x), 10);
+}
+
 // ---- Tables on a bare unit ----
 
 // A started path flying to its one point (px, py), whole pixels, from the
