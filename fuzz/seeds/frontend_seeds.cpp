@@ -1,6 +1,7 @@
 // Seeds for the front end's readers.
 #include "seeds/seeds.h"
 
+#include "support/briefing_room_writer.h"
 #include "support/cockpit_writer.h"
 #include "support/movie_description_writer.h"
 #include "support/movie_script_writer.h"
@@ -118,4 +119,19 @@ VORN_FUZZ_SEEDS(film_library)
     odd.pilotName = std::string(60, 'N');
     odd.fileName = "..\\r\\vorn.cfg";
     sink.Put(1, head(odd));
+}
+
+VORN_FUZZ_SEEDS(spot_setup)
+{
+    auto spots = [](const std::vector<uint8_t>& file, const std::vector<uint8_t>& names) {
+        std::vector<uint8_t> out = {0, static_cast<uint8_t>(file.size()), static_cast<uint8_t>(file.size() >> 8)};
+        out.insert(out.end(), file.begin(), file.end());
+        out.insert(out.end(), names.begin(), names.end());
+        return out;
+    };
+    sink.Put(0, spots(fixture::PlayerSpotsBytes({10, 20}), fixture::PlayerNamesBytes({"North", "South"})));
+    sink.Put(1, spots(fixture::PlayerSpotsBytes({5}, 3), fixture::PlayerNamesBytes({"A"})));
+    sink.Put(2, spots(fixture::PlayerSpotsBytes({1, 2, 3}), {'A', 0, 'B'}));
+    std::vector<uint8_t> passes = {1, 3, 0, 2, 0, 0, 0, 0, 0, 4, 2, 0, 0, 0, 4, 99, 0, 0, 0, 0, 8, 1, 1, 0, 0, 0, 0, 3, 1};
+    sink.Put(3, passes);
 }

@@ -70,3 +70,32 @@ VORN_FUZZ_SEEDS(unit_fx)
     sink.Put(1, WriteUnitFx({{"Engine", 1, 2}, {"", 0, 0}, {"Loop", 3, 4}, {"Boom1", 0, 0}, {"Boom2", 0, 0},
                              {"Boom3", 0, 0}}));
 }
+
+VORN_FUZZ_SEEDS(device_records)
+{
+    auto put = [&](int n, uint8_t which, uint32_t state, MapRecord r) {
+        std::vector<uint8_t> head = {which, static_cast<uint8_t>(state), static_cast<uint8_t>(state >> 8),
+                                     static_cast<uint8_t>(state >> 16)};
+        sink.Put(n, vorn::fuzz::WithPrefix(head, r.bytes));
+    };
+    MapRecord spot(9);
+    spot.Set(0x08, 100).Set(0x0C, 100).Set(0x1C, 3).Set(0x24, 1).Set(0x28, 40).Set(0x2C, 40).Set(0x44, 1).Set(0x58, 5);
+    put(0, 0, 0, spot);
+    MapRecord timer = spot;
+    timer.Set(0x30, 0x10).Set(0x34, 20).Set(0x20, 2);
+    put(1, 0, 2, timer);
+    MapRecord bonus(10);
+    bonus.Set(0x08, 100).Set(0x0C, 100).Set(0x28, 5).Set(0x30, 300);
+    put(2, 1, 0, bonus);
+    MapRecord teleport(19);
+    teleport.Set(0x04, 3).Set(0x08, 90).Set(0x0C, 90).Set(0x28, 40).Set(0x2C, 40).Set(0x34, 7).Set(0x38, 400);
+    put(3, 2, 0, teleport);
+    teleport.Set(0x04, 0);
+    put(4, 2, 0, teleport);
+    MapRecord nest(20);
+    nest.Set(0x2C, 7).Set(0x30, 3).Set(0x100, 5).Set(0x104, 1).Set(0x108, 0).Set(0x10C, 2).Set(0x110, 9);
+    put(5, 3, 0, nest);
+    MapRecord zone(21);
+    zone.Set(0x08, 100).Set(0x0C, 100).Set(0x1C, 4).Set(0x28, 40).Set(0x2C, 40).Set(0x30, 1).Set(0x3C, 2);
+    put(6, 4, 0, zone);
+}

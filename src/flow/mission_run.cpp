@@ -548,6 +548,11 @@ MissionParams* GetMissionSetup() { return GetMissionFlow().params; }
 MissionResult* GetMissionResult() { return GetMissionFlow().result; }
 int32_t MissionRunning() { return GetMissionFlow().running; }
 
+void DrawMissionFrame()
+{
+    if (g_run && g_run->view) DrawFrame(*g_run);
+}
+
 MissionRunHook SetMissionFrameHook(MissionRunHook hook)
 {
     MissionRunHook old = g_frameHook;

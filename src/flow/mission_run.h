@@ -45,6 +45,10 @@ int32_t MissionRunning();
 // the failing mask.
 void FillMissionResult(const MissionParams& params, MissionResult& result, bool menuEndedIt);
 
+// One frame of the running mission drawn as its loop draws it (tests and
+// benchmarks call it from inside the run).
+void DrawMissionFrame();
+
 // Test seams: called after every world step of the run (its first and last
 // included) and once per drawn frame after the frame is shown.
 using MissionRunHook = void (*)();

@@ -1,7 +1,7 @@
 // Whole missions on the fixture installation: a hub mission flown with
 // scripted keys is recorded as a film, and the film replays it with the same
 // world hash after every step, however the frames are paced.
-#include "flow/mission_rig.h"
+#include "support/mission_rig.h"
 
 #include "flow/frame_tick.h"
 #include "engine/services.h"
@@ -214,6 +214,60 @@ TEST(MissionFilmBytes, AFatalErrorLeavesAFilmThatPlaysOnlyOnceItsMarkersAreWritt
     EXPECT_EQ(OpenFilmPlayback(setup, 1), 0);
     EXPECT_EQ(setup, before);
     EXPECT_FALSE(FilmPlaying());
+}
+
+} // namespace
+} // namespace missiontest
+
+namespace missiontest {
+namespace {
+
+constexpr int kF = 0x21, kM = 0x32, kT = 0x14, kL = 0x26, kDown = 0x50, kLeft = 0x4B;
+
+void MenuKeys(testsupport::ScreenDriver& d, std::initializer_list<int> keys)
+{
+    d.Press(kEsc).Until([] { return GetMissionFlow().menuOpen == 1; });
+    for (int k : keys) d.Wait(6).Press(k);
+    d.Until([] { return GetMissionFlow().menuOpen == 0; });
+}
+
+// The in-game menu changes the pilot, the cockpit and the view, never the
+// world: a film made while it changed every option replays step for step.
+TEST(MissionFilm, AFilmMadeWhileTheMenuChangedEveryOptionReplaysTheSameWorld)
+{
+    std::vector<uint64_t> live;
+    std::vector<uint8_t> film;
+    {
+        MissionRig rig;
+        PilotOptions& o = CurrentPilot().options;
+        const PilotOptions before = o;
+        testsupport::ScreenDriver& d = rig.drive();
+        d.Until(MissionUnderWayNow).Down(kUp).Wait(10);
+        MenuKeys(d, {kO, kF, kM, kS, kT, kEsc});
+        d.Wait(10).Press(kDigit3).Wait(10);
+        MenuKeys(d, {kL, kT, kDown, kRight, kDown, kDown, kLeft, kS, kLeft, kEsc});
+        d.Wait(20).Up(kUp).Wait(10);
+        d.Call([&] {
+            EXPECT_EQ(o.effectsVolume, before.effectsVolume + 1);
+            EXPECT_EQ(o.musicVolume, before.musicVolume + 1);
+            EXPECT_NE(o.optionFlags, before.optionFlags);
+            EXPECT_NE(o.option405, before.option405);
+            EXPECT_NE(o.viewSizeLevel, before.viewSizeLevel);
+            EXPECT_EQ(CurrentMission().lifeBars, 1);
+        });
+        d.Press(kEsc).Wait(20).Press(kE).Wait(5).Press(kR);
+        rig.RecordMission();
+        live = rig.hashes;
+        film = FileBytes(rig.gameDir() / "r" / "lastmiss.d");
+    }
+    MissionRig rig;
+    std::filesystem::create_directories(rig.gameDir() / "r");
+    {
+        std::ofstream out(rig.gameDir() / "r" / "lastmiss.d", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(film.data()), static_cast<std::streamsize>(film.size()));
+    }
+    ASSERT_TRUE(rig.PlayFilm());
+    EXPECT_EQ(rig.hashes, live);
 }
 
 } // namespace

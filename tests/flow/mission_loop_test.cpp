@@ -1,7 +1,7 @@
 // The mission loop on the fixture mission: the commands it carries out (and
 // those the clock page blocks), how a run ends and the code it leaves, and
 // the short ways out before the world is made.
-#include "flow/mission_rig.h"
+#include "support/mission_rig.h"
 
 #include "frontend/cockpit/status_bar.h"
 #include "game/campaign.h"

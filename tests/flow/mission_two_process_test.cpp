@@ -3,7 +3,7 @@
 // of them with the in-game menu open for a while (its craft gets no controls,
 // the game goes on). Their per-step world hashes and the frame records of
 // their films agree up to the first player's quit.
-#include "flow/mission_rig.h"
+#include "support/mission_rig.h"
 
 #include "game/frame_exchange.h"
 #include "platform/udp/udp_carrier.h"

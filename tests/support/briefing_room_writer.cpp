@@ -1,5 +1,7 @@
 #include "support/briefing_room_writer.h"
 
+#include "support/briefing_writer.h"
+#include "support/movie_writer.h"
 #include "support/sprite_res_writer.h"
 
 namespace fixture {
@@ -30,6 +32,23 @@ void AddBriefingRoomResources(vorn::test::ArchiveWriter& archive, const std::str
     vorn::test::SpriteResDesc help;
     help.frames.push_back(Solid(kJournalHelpWidth, kJournalHelpHeight, 50));
     archive.Add("MC_MJHelp." + language, vorn::test::BuildSpriteResource(help));
+}
+
+void AddBriefingMovieFallbacks(vorn::test::ArchiveWriter& archive, const std::string& language)
+{
+    vorn::test::MovieDesc movie;
+    movie.width = 8;
+    movie.height = 4;
+    const std::vector<std::vector<uint8_t>> pictures = {std::vector<uint8_t>(32, 60), std::vector<uint8_t>(32, 61)};
+    const std::vector<std::vector<uint8_t>> packed = vorn::test::PackMoviePictures(pictures, 8, 4, 8);
+    for (const auto& p : packed) movie.frames.push_back({p, {}});
+    archive.Add("M_WarUpdateMovie.0.0", vorn::test::BuildMovie(movie));
+    archive.Add("M_WarUpdateMovie.E.0.0", std::vector<uint8_t>(64000, 62));
+    archive.Add("M_WarUpdateText.0.0." + language,
+                vorn::test::BuildBriefingText(1, {{0, 300, 600, 0, 0, 1, "Briefing."}}));
+    vorn::test::SpriteResDesc back;
+    back.frames.push_back(Solid(16, 8, 63));
+    archive.Add("Briefing_MVBack", vorn::test::BuildSpriteResource(back));
 }
 
 std::vector<uint8_t> PlayerSpotsBytes(const std::vector<int32_t>& values, int32_t count)

@@ -23,6 +23,11 @@ constexpr int kJournalHelpWidth = 100;
 constexpr int kJournalHelpHeight = 20;
 
 void AddBriefingRoomResources(vorn::test::ArchiveWriter& archive, const std::string& language = "Eng");
+// What every briefing and war-update movie falls back to: the movie
+// "M_WarUpdateMovie.0.0" (two 8 x 4 frames), its end picture, the text
+// "M_WarUpdateText.0.0.<language>" (one line in hub font 0) and the frame
+// "Briefing_MVBack".
+void AddBriefingMovieFallbacks(vorn::test::ArchiveWriter& archive, const std::string& language = "Eng");
 
 // The spot file holding one record per value; count overrides the stored
 // count (the records stay as many as the values).

@@ -5,6 +5,7 @@
 #include "platform/periodic_timer.h"
 #include "support/archive_writer.h"
 #include "support/behavior_soul.h"
+#include "support/chopper_fixture.h"
 #include "support/soak_scenario.h"
 #include "support/test_units.h"
 #include "support/unit_fx_writer.h"
@@ -12,6 +13,7 @@
 #include "support/ground_units_fixture.h"
 #include "support/ware_fixture.h"
 #include "support/world_tables_writer.h"
+#include "world/ai/ai_soul.h"
 #include "world/ai/behavior_factories.h"
 #include "world/ai/movement_behaviors.h"
 #include "world/data/game_tables.h"
@@ -23,6 +25,7 @@
 #include "world/objects/devices/vnest.h"
 #include "world/objects/devices/vteleport.h"
 #include "world/objects/units/vware_stuff.h"
+#include "world/objects/vdeath.h"
 #include "world/objects/vburst.h"
 
 #include <set>
@@ -247,6 +250,24 @@ std::vector<MapRecord> MissionRecords()
     course.Set(MR_TEMPLATE_ID, 70);
     SetPath(course, 1, {{1000, 900}, {1100, 1000}, {1000, 1100}}, {Leg(0x10000), Leg(0x10000), Leg(0x10000)});
     m.push_back(course);
+    // Helicopters of every class over the players, low enough for their
+    // shots: looping paths, the MI666 diving; one MI24 respawns and drops.
+    const int32_t chopperKinds[] = {MAP_MI24, MAP_MI24_CPF, MAP_MI99, MAP_MI666};
+    for (int32_t i = 0; i < 4; ++i) {
+        const int32_t cx = 340 + 60 * i, cy = 380 + 20 * (i % 2);
+        MapRecord c = ChopperRecord(chopperKinds[i], cx, cy, 6, 64 * i);
+        c.Set(MR_SOUL_KIND, 1).Set(MR_FLAGS, UF_ALTITUDE_CONTROLS | UF_DROPS_BONUSES).Set(MR_PART_FLAGS, 0x106);
+        c.Set(MR_SIDE_BITS, kBoatSide).Set(MR_HOSTILE_MASK, kPlayerSide).Set(MR_RECORD_ID, 6).Set(MR_OBJECT_ID, 40 + i);
+        c.Set(MR_DROP_KINDS, 0x00FFFF01).Set(MR_DROP_AMOUNT, 50);
+        if (i == 0) c.Set(MR_RESPAWN_DELAY, 400);
+        if (i == 3) {
+            c.Set(MR_BEHAVIOUR_KIND, 2).Set(0x290, 0);
+        } else {
+            SetPath(c, 0, {{cx, cy}, {cx + 80, cy + 40}, {cx, cy + 80}, {cx - 80, cy + 40}},
+                    {Leg(0x8000), Leg(0x8000), Leg(0x8000), Leg(0x8000)});
+        }
+        m.push_back(c);
+    }
     return m;
 }
 
@@ -469,7 +490,11 @@ uint64_t ClosingSoak::Step()
             waresNow.insert(o->id);
             if (fresh) ++log.nestBuilds;
         } else if (auto* boat = dynamic_cast<VWaterObj*>(o)) {
-            if (fresh && dynamic_cast<BehaviorSoul*>(boat->soul)) ++log.boatsBack;
+            // Steered by the AI soul, or by its stand-in before it existed.
+            if (fresh && (dynamic_cast<AI_Soul*>(boat->soul) || dynamic_cast<BehaviorSoul*>(boat->soul)))
+                ++log.boatsBack;
+        } else if (dynamic_cast<VDeath*>(o)) {
+            if (fresh) ++log.wrecks;
         } else if (auto* t = dynamic_cast<VTeleport*>(o)) {
             if (t->flags & TELEPORT_SEQUENCE) {
                 if (d.sequenceState == TP_GOING_IN && t->state == TP_COMING_OUT) ++log.teleportSequences;

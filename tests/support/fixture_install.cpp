@@ -98,6 +98,7 @@ void WriteFixtureArchive(const std::filesystem::path& file, const std::string& o
     if (file.filename() == "briefing.rta") {
         archive.Add("Briefing_BackPicture", HubRoomBackground(5));
         AddBriefingRoomResources(archive, FixtureTexts()[69]);
+        AddBriefingMovieFallbacks(archive, FixtureTexts()[69]);
     }
     std::filesystem::create_directories(file.parent_path());
     archive.Write(file.string());

@@ -4,7 +4,8 @@
 // directory (vorn_cd.lbl of disc 0, r/ with the nine archives, maps/ with
 // the tiny campaign's map archives) and a second CD of disc 1. The CDs' vorn.rta
 // holds the tiny campaign, system.rta the disc prompt's font and picture,
-// briefing.rta the briefing room's day-bar buttons and journal help picture;
+// briefing.rta the briefing room's day-bar buttons, journal help picture and
+// the movie, end picture, text and frame every briefing falls back to;
 // every M01.rta holds two named start spots of the map M01.
 #pragma once
 

@@ -1,8 +1,7 @@
 #include "support/ground_units_fixture.h"
 
 #include "support/archive_writer.h"
-#include "support/gun_description_writer.h"
-#include "support/runtime_picture_writer.h"
+#include "support/unit_pictures.h"
 #include "support/test_units.h"
 #include "support/unit_fx_writer.h"
 #include "support/world_pictures.h"
@@ -10,30 +9,9 @@
 #include "world/data/map_objects.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace worldtest {
-namespace {
-
-std::vector<uint8_t> Picture(uint32_t size, int frames, int colour)
-{
-    vorn::test::RuntimePictureDesc desc;
-    desc.width = desc.height = size;
-    for (int f = 0; f < frames; ++f) desc.frames.push_back(vorn::test::MakeRuntimeFrame(size, size, colour + 3 * f));
-    return vorn::test::BuildRuntimePictureResource(desc);
-}
-
-std::vector<uint8_t> Guns(int guns, int cells)
-{
-    std::vector<vorn::test::GunDesc> desc(static_cast<size_t>(guns), vorn::test::GunDesc{"UnitFlash", 1, 1});
-    std::vector<std::pair<int8_t, int8_t>> table;
-    for (int cell = 0; cell < cells; ++cell)
-        for (int g = 0; g < guns; ++g) table.push_back({int8_t(2 * g - 3), int8_t(5 - g)});
-    return vorn::test::BuildGunDescription(desc, 1, table);
-}
-
-} // namespace
 
 void LoadGroundUnitResources(FixtureWorld& fixture)
 {
@@ -62,15 +40,15 @@ void OpenGroundUnitResources(FixtureWorld& fixture)
     } pictures[] = {{"EnemyTrooper", 22}, {"G.EnemyTrooper", 9}, {"Viper", 49}, {"EscapeBoat", 1}};
     for (const auto& p : pictures) {
         archive.Add(std::string(p.name) + ".FX", WriteDefaultUnitFx());
-        archive.Add(p.name, Picture(10, p.frames, 30));
+        archive.Add(p.name, SquarePicture(10, p.frames, 30, 3));
     }
-    for (int i = 0; i < 4; ++i) archive.Add("EnemyTrooper.Blow" + std::to_string(i), Picture(10, 3, 80 + i));
-    for (int i = 0; i < 2; ++i) archive.Add("G.EnemyTrooper.Blow" + std::to_string(i), Picture(10, 3, 90 + i));
-    archive.Add("Viper.Blow", Picture(12, 3, 100));
-    archive.Add("EscapeBoat.Blow", Picture(12, 3, 110));
-    archive.Add("GunkidGuns.Data", Guns(1, 1));
-    archive.Add("ViperGuns.Data", Guns(4, 49));
-    archive.Add("UnitFlash", Picture(4, 4, 120));
+    for (int i = 0; i < 4; ++i) archive.Add("EnemyTrooper.Blow" + std::to_string(i), SquarePicture(10, 3, 80 + i, 3));
+    for (int i = 0; i < 2; ++i) archive.Add("G.EnemyTrooper.Blow" + std::to_string(i), SquarePicture(10, 3, 90 + i, 3));
+    archive.Add("Viper.Blow", SquarePicture(12, 3, 100, 3));
+    archive.Add("EscapeBoat.Blow", SquarePicture(12, 3, 110, 3));
+    archive.Add("GunkidGuns.Data", FlashGuns("UnitFlash", 1, 1));
+    archive.Add("ViperGuns.Data", FlashGuns("UnitFlash", 4, 49));
+    archive.Add("UnitFlash", SquarePicture(4, 4, 120, 3));
     fixture.resources.Open(archive, "ground.rta");
 }
 

@@ -1,7 +1,7 @@
 #include "support/ware_fixture.h"
 
 #include "support/archive_writer.h"
-#include "support/runtime_picture_writer.h"
+#include "support/unit_pictures.h"
 #include "support/test_units.h"
 #include "support/unit_fx_writer.h"
 #include "support/world_pictures.h"
@@ -9,17 +9,6 @@
 #include "world/data/map_objects.h"
 
 namespace worldtest {
-namespace {
-
-std::vector<uint8_t> Picture(uint32_t size, int frames, int colour)
-{
-    vorn::test::RuntimePictureDesc desc;
-    desc.width = desc.height = size;
-    for (int f = 0; f < frames; ++f) desc.frames.push_back(vorn::test::MakeRuntimeFrame(size, size, colour + 9 * f));
-    return vorn::test::BuildRuntimePictureResource(desc);
-}
-
-} // namespace
 
 void LoadWareResources(FixtureWorld& fixture)
 {
@@ -33,10 +22,10 @@ void OpenWareResources(FixtureWorld& fixture)
     fixture.resources.Open(vorn::test::ArchiveWriter()
                                .Add("Barrels.FX", WriteUnitFx({{"Bar0"}, {"Bar1"}, {"Bar2"}, {"Bar3"}, {"Bar4"}, {"Bar5"}}))
                                .Add("Boxes.FX", WriteDefaultUnitFx())
-                               .Add("Barrel0.Surf", Picture(16, 2, 31))
-                               .Add("Barrel0.Blow", Picture(16, 3, 61))
-                               .Add("Box0.Surf", Picture(16, 2, 91))
-                               .Add("Box0.Blow", Picture(16, 3, 121)),
+                               .Add("Barrel0.Surf", SquarePicture(16, 2, 31, 9))
+                               .Add("Barrel0.Blow", SquarePicture(16, 3, 61, 9))
+                               .Add("Box0.Surf", SquarePicture(16, 2, 91, 9))
+                               .Add("Box0.Blow", SquarePicture(16, 3, 121, 9)),
                            "ware.rta");
     WeaponPars burst;
     burst.blastWidth = 40;

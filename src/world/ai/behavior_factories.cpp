@@ -1,8 +1,10 @@
 #include "world/ai/behavior_factories.h"
 
 #include "engine/system/fatal.h"
+#include "world/ai/attack_behaviors.h"
 #include "world/ai/movement_behaviors.h"
 #include "world/core/mission_world.h"
+#include "world/core/think_block.h"
 #include "world/core/world_services.h"
 #include "world/data/game_tables.h"
 #include "world/data/map_objects.h"
@@ -81,4 +83,14 @@ BehaviorA* MakeMovementBehavior(uint8_t* record)
     default:
         FatalError("Unknown behavior!", kSoulModule, kUnknownBehaviorLine);
     }
+}
+
+BehaviorA* MakeAttackBehavior(uint32_t flags, VOSObject* target, ThinkBlock* block)
+{
+    const int32_t limit = block->soulParameters[1];
+    const int32_t timeLimit = limit != 0 ? limit : kNoAttackTimeLimit;
+    const int32_t giveUp = block->parameters->At(0x58);
+    if (flags & 0x40) return new Target2BehaviorA(target, giveUp, timeLimit);
+    if (flags & 0x20) return new Target1BehaviorA_Z(target, giveUp, timeLimit, block->parameters->At(0x6C));
+    return new Target1BehaviorA(target, giveUp, timeLimit);
 }

@@ -7,8 +7,12 @@
 #include <cstdint>
 
 class BehaviorA;
+class VOSObject;
+struct ThinkBlock;
 
 constexpr const char* kSoulModule = "AI\\soul";
+// The attack time limit when the record gives none (in effect, none).
+constexpr int32_t kNoAttackTimeLimit = 0x10000000;
 
 // By the record's behaviour kind (+0xE4): 0 a looping path, 1 a path run
 // once, 2 a dive, 3 standing still; any other kind is the fatal "Unknown
@@ -17,3 +21,9 @@ constexpr const char* kSoulModule = "AI\\soul";
 // n waypoint records) must lie inside the record's 16,384-byte view: a
 // negative n or data past it is the fatal error naming "<map>.MapObjects".
 BehaviorA* MakeMovementBehavior(uint8_t* record);
+
+// By the AI flags: 0x40 the pop-up turret, else 0x20 the climbing attack,
+// else the plain one; the time limit is the block's attack time limit
+// (0x10000000 steps for none), the give-up distance the parameter record's
+// +0x58 and the climb altitude its +0x6C.
+BehaviorA* MakeAttackBehavior(uint32_t flags, VOSObject* target, ThinkBlock* block);

@@ -1,6 +1,7 @@
 #include "world/data/map_objects.h"
 
 #include "engine/vos/vos_system.h"
+#include "world/ai/ai_soul.h"
 #include "world/ai/soul.h"
 #include "world/core/world_services.h"
 #include "world/data/game_tables.h"
@@ -50,7 +51,7 @@ constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> DefaultBuilders()
     return b;
 }
 constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> kDefaultBuilders = DefaultBuilders();
-constexpr AISoulMaker kDefaultSoulMaker = nullptr;
+constexpr AISoulMaker kDefaultSoulMaker = MakeAISoul;
 
 struct FactoryTable {
     MapObjectBuilder builders[MAP_KIND_COUNT];

@@ -1,5 +1,6 @@
 #include "world/objects/collision_parts.h"
 
+#include "common/fixed.h"
 #include "engine/vos/vos_system.h"
 #include "world/core/object_messages.h"
 
@@ -8,8 +9,9 @@ namespace {
 // The owner wrote the centre; the plane wants the top-left corner.
 void CentreToCorner(ShapeRectData& r)
 {
-    r.x -= r.width >> 1;
-    r.y -= r.height >> 1;
+    // Sizes and places come from map records: the corner wraps in 32 bits.
+    r.x = WrapSub(r.x, r.width >> 1);
+    r.y = WrapSub(r.y, r.height >> 1);
 }
 
 } // namespace

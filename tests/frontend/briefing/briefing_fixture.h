@@ -21,11 +21,14 @@
 #include "game/text_table.h"
 #include "platform/periodic_timer.h"
 #include "support/briefing_room_writer.h"
+#include "support/briefing_scene.h"
 #include "support/campaign_writer.h"
 #include "support/fixture_install.h"
+#include "support/frame_checksum.h"
 #include "support/frontend_screen_scope.h"
 #include "support/game_files_writer.h"
 #include "support/hub_resources_writer.h"
+#include "support/png_dump.h"
 #include "support/resource_fixture.h"
 #include "support/screen_driver.h"
 #include "support/temp_dir.h"
@@ -41,64 +44,12 @@
 
 namespace briefing_test {
 
+using fixture::BonusCampaign;
+using fixture::RoomTexts;
+using fixture::ThreeDayCampaign;
+
 constexpr int kEsc = 0x01, kEnter = 0x1C, kSpace = 0x39, kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D,
               kF1 = 0x3B, kA = 0x1E, kDigit3 = 0x04;
-
-// The texts the rooms show, over the fixture's table.
-inline std::vector<std::string> RoomTexts()
-{
-    std::vector<std::string> t = fixture::FixtureTexts();
-    t[31] = "Easy";
-    t[32] = "Normal";
-    t[33] = "Hard";
-    t[34] = "Insane";
-    t[39] = "Level";
-    t[40] = "Back";
-    t[55] = "Campaigns";
-    t[56] = "%i to %i players";
-    t[57] = "Bonus";
-    t[58] = "on";
-    t[59] = "off";
-    t[61] = "~Wait|~for the leader";
-    t[62] = "~Wait|~for the others";
-    t[63] = "Start spot";
-    t[64] = "~Choosing";
-    t[82] = "Day";
-    t[83] = "War update";
-    t[97] = "D";
-    t[102] = "Played";
-    t[107] = "Won";
-    t[108] = "Not won";
-    return t;
-}
-
-// Day 0 "Dawn": A1, A2, A3 (one player at most), unlock 2, bonus B1; day 1
-// "Noon": N1, N2, unlock 1; day 2 "Dusk": D1. Two players at most.
-inline fixture::CampaignDesc ThreeDayCampaign()
-{
-    fixture::CampaignDesc c;
-    c.id = 2;
-    c.flags = 0x0201;
-    c.name = "Three days";
-    c.description = "Dawn to dusk";
-    fixture::DayDesc dawn{"Dawn", 2, {{"A1", "A1", "", 0x200}, {"A2", "A2", "", 0x200}, {"A3", "A3", "", 0x100}},
-                          true, {"B1", "B1", "", 0x200}};
-    fixture::DayDesc noon{"Noon", 1, {{"N1", "N1", "", 0x200}, {"N2", "N2", "", 0x200}}};
-    fixture::DayDesc dusk{"Dusk", 0, {{"D1", "D1", "", 0x200}}};
-    c.days = {dawn, noon, dusk};
-    return c;
-}
-
-inline fixture::CampaignDesc BonusCampaign()
-{
-    fixture::CampaignDesc c;
-    c.id = 3;
-    c.flags = kCampaignBonusMode | kCampaignNoDifficulty | 0x0301;
-    c.name = "Shared";
-    c.description = "Spots shared";
-    c.days = {fixture::DayDesc{"One", 0, {{"S1", "S1", "", 0x300}}}};
-    return c;
-}
 
 // Campaign-wide indexes of the three-day campaign.
 constexpr int kA1 = 0, kA2 = 1, kA3 = 2, kB1 = 3, kN1 = 4, kN2 = 5, kD1 = 6;
@@ -195,25 +146,7 @@ class BriefingFixture : public ::testing::Test {
 protected:
     BriefingFixture()
     {
-        ResetStartupState();
-        dir_.Write("r/pstr.001", fixture::TextTableBytes(RoomTexts()));
-        cwd_ = std::make_unique<ScopedWorkingDir>(dir_.Path());
-        LoadTextTable(1);
-        vorn::test::ArchiveWriter a;
-        fixture::HubResourceDesc desc;
-        desc.variant = 0;
-        fixture::AddHubResources(a, desc);
-        fixture::AddBriefingRoomResources(a);
-        fixture::AddCampaign(a, fixture::BuildCampaign(fixture::TinyCampaign(0)));
-        fixture::AddCampaign(a, fixture::BuildCampaign(ThreeDayCampaign()));
-        fixture::AddCampaign(a, fixture::BuildCampaign(BonusCampaign()));
-        engine_.Open(a);
-        LoadCampaigns();
         CurrentFrontend().sound = &screen_.sound;
-        hub_ = std::make_unique<EOM_Data>();
-        hub_->Load(0);
-        SetPilotName(CurrentPilot(), "Ann");
-        Pilots().dirty = false;
         BriefingServices& s = CurrentBriefingServices();
         s.playMovie = [this](int32_t mode, int32_t day, int32_t mission, EOM_Data*) {
             movies.push_back({mode, day, mission});
@@ -229,13 +162,19 @@ protected:
             return setupResult;
         };
     }
-    ~BriefingFixture() override
+    // The checksum of the whole screen drawn now; a frame other than the one
+    // wanted is dumped as png for a look.
+    uint32_t Grab(const char* png, uint32_t want)
     {
-        hub_.reset();
-        FreeCampaigns();
-        FreeTextTable();
-        cwd_.reset();
-        ResetStartupState();
+        hub_->Draw();
+        const std::vector<uint8_t> frame = screen_.display.Frame();
+        const uint32_t sum = testsupport::FrameChecksum(frame.data(), 640, 480, 640);
+        if (sum != want) {
+            platform::PaletteEntry pal[256];
+            screen_.display.GetPalette(pal);
+            testsupport::DumpIndexedPng(png, frame.data(), 640, 480, 640, pal);
+        }
+        return sum;
     }
     static const Campaign& Find(int32_t id) { return *FindCampaign(id); }
     static CampaignProgress& Progress(int32_t id) { return CurrentPilot().campaigns[static_cast<size_t>(id)]; }
@@ -245,12 +184,12 @@ protected:
     }
 
     ScopedEngineContext context_;
-    TempDir dir_;
-    std::unique_ptr<ScopedWorkingDir> cwd_;
-    vorn::test::ResourceEngine engine_;
     testsupport::ScreenDriver drive_;
     testsupport::FrontendScreenScope screen_;
-    std::unique_ptr<EOM_Data> hub_;
+    fixture::BriefingScene scene_;
+    TempDir& dir_{scene_.dir};
+    vorn::test::ResourceEngine& engine_{scene_.engine};
+    std::unique_ptr<EOM_Data>& hub_{scene_.hub};
     Reactor react_;
 
     std::vector<MovieCall> movies;

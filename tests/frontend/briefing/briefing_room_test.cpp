@@ -10,6 +10,7 @@
 #include "engine/vss/map_pattern.h"
 #include "engine/vss/sprite.h"
 #include "engine/vss/text_pattern.h"
+#include "frontend/hub/hub_screen.h"
 #include "game/frame_exchange.h"
 #include "support/fatal_expect.h"
 #include "support/frame_checksum.h"
@@ -359,23 +360,73 @@ TEST_F(BriefingRoomTest, WithSeveralPlayersTheSetUpGetsTheChoiceAndAFailureRetur
     RestoreExchangePlayers();
 }
 
-constexpr uint32_t kBriefingMenuFrame = 0xf308cfcc;
+// The palette's level (0 to 256) by its brightest source entry.
+int32_t PaletteLevel(const PaletteSystem& palette)
+{
+    size_t best = 0;
+    for (size_t i = 0; i < 768; ++i)
+        if (palette.Source()[i] > palette.Source()[best]) best = i;
+    return palette.Source()[best] ? (palette.Current()[best] * 256 + palette.Source()[best] / 2) / palette.Source()[best]
+                                  : 0;
+}
+
+TEST_F(BriefingRoomTest, TheMenuFadesInOverEightStepsAndBackFromAPageOutOverFour)
+{
+    std::vector<int32_t> levels;
+    bool recording = false;
+    react_.everyPass = [&] {
+        const int32_t level = PaletteLevel(screen_.palette);
+        if (recording && (levels.empty() || levels.back() != level)) levels.push_back(level);
+    };
+    react_.OnMenu([] { Reactor::Key(kEnter); })
+        .OnPage([&] {
+            recording = true;
+            Reactor::Key(kA);
+        })
+        .OnMenu([] {})
+        .When([] { return !BriefingFadeInPending(); }, [] { Reactor::Key(kEsc); });
+    EXPECT_EQ(RunBriefingRoom(hub_.get(), nullptr, 2, nullptr), -1);
+    // Out in four steps from the page, then in again in eight (levels close
+    // to k x 64 and k x 32, the palette's rounding aside).
+    const std::vector<int32_t> want = {256, 192, 128, 64, 0, 32, 64, 96, 128, 160, 192, 224, 256};
+    ASSERT_EQ(levels.size(), want.size()) << ::testing::PrintToString(levels);
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(levels[i], want[i], 8) << i;
+}
+
+TEST_F(BriefingRoomTest, ThroughTheHubsDoorTheRealBriefingMoviePlaysAndTheChoiceComesBack)
+{
+    CurrentBriefingServices().playMovie = DefaultBriefingServices().playMovie;
+    CurrentPilot().options.currentCampaign = 2;
+    int32_t start = 0;
+    auto after = [&](int n) { return [&, n] { return react_.passes > start + n; }; };
+    react_.OnMenu([] { Reactor::Key(kEnter); })
+        .OnPage([&] {
+            start = react_.passes;
+            Reactor::Key(kEnter);
+        })
+        // The movie: a key skips to its end picture, the next accepts.
+        .When(after(80), [&] {
+            EXPECT_TRUE(CurrentFrontend().briefingDayBar->IsHidden());
+            Reactor::Key(kSpace);
+        })
+        .When(after(120), [] { Reactor::Key(kEnter); })
+        .OnMenu([] { Reactor::Key(kDigit3); });
+    EXPECT_EQ(BriefingDoor("Briefing", hub_.get(), nullptr), 0);
+    EXPECT_EQ(Progress(2).difficulty, 2);
+    EXPECT_TRUE(Pilots().dirty);
+    react_.OnMenu([] { Reactor::Key(kEsc); });
+    EXPECT_EQ(BriefingDoor("Briefing", hub_.get(), nullptr), 0xFFFF);
+}
+
+constexpr uint32_t kBriefingMenuFrame = fixture::BriefingScene::kMenuFrameChecksum;
 
 TEST_F(BriefingRoomTest, TheRenderedMenuWithItsDayBarMatchesItsFrame)
 {
-    Win(2, {kA1, kA2});
+    fixture::BriefingScene::PrepareMenu();
     uint32_t sum = 0;
     react_.OnMenu([] {}).When([] { return !BriefingFadeInPending(); },
                               [&] {
-                                  hub_->Draw();
-                                  const std::vector<uint8_t> frame = screen_.display.Frame();
-                                  sum = testsupport::FrameChecksum(frame.data(), 640, 480, 640);
-                                  if (sum != kBriefingMenuFrame) {
-                                      platform::PaletteEntry pal[256];
-                                      screen_.display.GetPalette(pal);
-                                      testsupport::DumpIndexedPng("briefing_menu.png", frame.data(), 640, 480, 640,
-                                                                  pal);
-                                  }
+                                  sum = Grab("briefing_menu.png", kBriefingMenuFrame);
                                   Reactor::Key(kEsc);
                               });
     EXPECT_EQ(RunBriefingRoom(hub_.get(), nullptr, 2, nullptr), -1);

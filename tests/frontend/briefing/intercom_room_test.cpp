@@ -105,14 +105,7 @@ TEST_F(IntercomTest, TheRenderedRoomMatchesItsFrame)
     uint32_t sum = 0;
     react_.OnMenu([] {}).When([] { return !BriefingFadeInPending(); },
                               [&] {
-                                  hub_->Draw();
-                                  const std::vector<uint8_t> frame = screen_.display.Frame();
-                                  sum = testsupport::FrameChecksum(frame.data(), 640, 480, 640);
-                                  if (sum != kIntercomFrame) {
-                                      platform::PaletteEntry pal[256];
-                                      screen_.display.GetPalette(pal);
-                                      testsupport::DumpIndexedPng("intercom.png", frame.data(), 640, 480, 640, pal);
-                                  }
+                                  sum = Grab("intercom.png", kIntercomFrame);
                                   Reactor::Key(kEsc);
                               });
     RunIntercomRoom(hub_.get(), nullptr);

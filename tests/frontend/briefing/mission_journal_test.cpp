@@ -146,29 +146,16 @@ TEST_F(JournalTest, PreviousAndNextFindOpenMissions)
     }
 }
 
-constexpr uint32_t kJournalFrame = 0xea5da4ad;
+constexpr uint32_t kJournalFrame = fixture::BriefingScene::kJournalFrameChecksum;
 
 TEST_F(JournalTest, ARenderedPageMatchesItsFrame)
 {
-    const int base = TopGunMissionBase(kA1);
-    Name(table_[static_cast<size_t>(base)], "Bob Ray");
-    table_[static_cast<size_t>(base)].score = 777;
-    Name(table_[static_cast<size_t>(base + 5)], "Ann");
-    table_[static_cast<size_t>(base + 5)].time = 108 * 75;
-    CurrentPilot().options.topGunPlaces = {-1, -1, 0, -1};
-    Progress(2).playRecord[kA1] = 3;
+    fixture::BriefingScene::PrepareJournalPage(table_);
     uint32_t sum = 0;
     Page(
         0, 0,
         [&] {
-            hub_->Draw();
-            const std::vector<uint8_t> frame = screen_.display.Frame();
-            sum = testsupport::FrameChecksum(frame.data(), 640, 480, 640);
-            if (sum != kJournalFrame) {
-                platform::PaletteEntry pal[256];
-                screen_.display.GetPalette(pal);
-                testsupport::DumpIndexedPng("journal_page.png", frame.data(), 640, 480, 640, pal);
-            }
+            sum = Grab("journal_page.png", kJournalFrame);
             Reactor::Key(kEsc);
         },
         1);

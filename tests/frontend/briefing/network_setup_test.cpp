@@ -179,6 +179,42 @@ TEST_F(NetworkSetupTest, AClashOffersPlayerOneTheMenuAgainWithTheSpotGreyed)
     EXPECT_EQ(Progress(2).currentDay, 0);
 }
 
+TEST_F(NetworkSetupTest, WithThreePlayersTheHighestGivesWayUntilNoTwoShareASpot)
+{
+    Network(3, 2);
+    // Player 1 clashes with player 0 and moves to spot 1 in the second pass,
+    // where this player has moved too; player 0 never chooses again.
+    Peer& p0 = AddPeer(0, kA1Id, 1, {0, 0, 0});
+    Peer& p1 = AddPeer(1, -1, -1, {0, 1, 1});
+    std::vector<std::vector<int32_t>> greyed;
+    auto note = [&] { greyed.push_back({Field(1).kind, Field(2).kind, Field(3).kind}); };
+    react_
+        .OnMenu([&] {
+            note();
+            Reactor::Key(kUp);
+            Reactor::Key(kUp);
+            Reactor::Key(kEnter); // spot 0
+        })
+        .OnMenu([&] {
+            note();
+            Reactor::Key(kEnter); // spot 1, the first one free
+        })
+        .OnMenu([&] {
+            note();
+            Reactor::Key(kEnter); // spot 2
+        });
+    EXPECT_EQ(SetUpNetworkMission(hub_.get(), nullptr, -1, -1, &params_), 0);
+    Settle();
+    EXPECT_EQ(greyed, (std::vector<std::vector<int32_t>>{{MFK_BUTTON, MFK_BUTTON, MFK_BUTTON},
+                                                         {MFK_STATIC, MFK_BUTTON, MFK_BUTTON},
+                                                         {MFK_STATIC, MFK_STATIC, MFK_BUTTON}}));
+    const std::vector<std::vector<int32_t>> passes = {{0, 0, 0}, {0, 1, 1}, {0, 1, 2}};
+    EXPECT_EQ(p0.seen, passes);
+    EXPECT_EQ(p1.seen, passes);
+    EXPECT_EQ((std::vector<int32_t>{params_.shipChoice[0], params_.shipChoice[1], params_.shipChoice[2]}),
+              (std::vector<int32_t>{10, 20, 30}));
+}
+
 TEST_F(NetworkSetupTest, InBonusModeBothKeepTheSpotAndNoFurtherPassIsHeld)
 {
     Network(2, 1);
@@ -373,14 +409,7 @@ TEST_F(NetworkSetupTest, TheRenderedSpotMenuMatchesItsFrame)
     AddPeer(1, -1, -1, {1});
     uint32_t sum = 0;
     react_.OnMenu([&] {
-        hub_->Draw();
-        const std::vector<uint8_t> frame = screen_.display.Frame();
-        sum = testsupport::FrameChecksum(frame.data(), 640, 480, 640);
-        if (sum != kSpotMenuFrame) {
-            platform::PaletteEntry pal[256];
-            screen_.display.GetPalette(pal);
-            testsupport::DumpIndexedPng("spot_menu.png", frame.data(), 640, 480, 640, pal);
-        }
+        sum = Grab("spot_menu.png", kSpotMenuFrame);
         Reactor::Key(kEnter);
     });
     EXPECT_EQ(SetUpNetworkMission(hub_.get(), nullptr, kA1Id, 2, &params_), kA1Id);

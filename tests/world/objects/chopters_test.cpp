@@ -7,6 +7,7 @@
 #include "common/fixed.h"
 #include "support/chopper_fixture.h"
 #include "support/fixture_world.h"
+#include "support/world_queries.h"
 #include "world/core/mission_world.h"
 #include "world/data/game_tables.h"
 #include "world/data/map_objects.h"
@@ -43,18 +44,12 @@ protected:
     template <class T>
     std::vector<T*> Objects()
     {
-        std::vector<T*> out;
-        for (VOSObject* p = fixture.objects->First(); p; p = p->next)
-            if (auto* t = dynamic_cast<T*>(p)) out.push_back(t);
-        return out;
+        return ObjectsOf<T>(fixture);
     }
     template <class T>
     std::vector<T*> Painters()
     {
-        std::vector<T*> out;
-        for (Painter* p = fixture.view->First(); p; p = p->next)
-            if (auto* t = dynamic_cast<T*>(p)) out.push_back(t);
-        return out;
+        return PaintersOf<T>(fixture);
     }
 
     FixtureWorld fixture;

@@ -5,6 +5,7 @@
 
 #include "common/fixed.h"
 #include "support/fixture_world.h"
+#include "support/world_queries.h"
 #include "support/ground_units_fixture.h"
 #include "support/test_units.h"
 #include "support/test_weapons.h"
@@ -43,18 +44,12 @@ protected:
     template <class T>
     std::vector<T*> Objects()
     {
-        std::vector<T*> out;
-        for (VOSObject* p = fixture.objects->First(); p; p = p->next)
-            if (auto* t = dynamic_cast<T*>(p)) out.push_back(t);
-        return out;
+        return ObjectsOf<T>(fixture);
     }
     template <class T>
     std::vector<T*> Painters()
     {
-        std::vector<T*> out;
-        for (Painter* p = fixture.view->First(); p; p = p->next)
-            if (auto* t = dynamic_cast<T*>(p)) out.push_back(t);
-        return out;
+        return PaintersOf<T>(fixture);
     }
     static std::vector<int32_t> States(GunsPainter* g, int n) { return std::vector<int32_t>(g->states, g->states + n); }
 

@@ -4,6 +4,7 @@
 #include "world/objects/units/vware_stuff.h"
 
 #include "support/fixture_world.h"
+#include "support/world_queries.h"
 #include "support/test_units.h"
 #include "support/ware_fixture.h"
 #include "world/data/map_objects.h"
@@ -54,18 +55,12 @@ protected:
     template <class T>
     std::vector<T*> All()
     {
-        std::vector<T*> out;
-        for (VOSObject* p = fixture.objects->First(); p; p = p->next)
-            if (auto* t = dynamic_cast<T*>(p)) out.push_back(t);
-        return out;
+        return ObjectsOf<T>(fixture);
     }
     template <class T>
     std::vector<T*> Painters()
     {
-        std::vector<T*> out;
-        for (Painter* p = fixture.view->First(); p; p = p->next)
-            if (auto* t = dynamic_cast<T*>(p)) out.push_back(t);
-        return out;
+        return PaintersOf<T>(fixture);
     }
     static intptr_t Hit(VOSObject* victim, int32_t altitude, VOSObject* attacker)
     {

@@ -35,6 +35,7 @@ TEST(ClosingSoak, RunsAlikeWhateverItPaintsOrTheClockSaysAndEveryKindActs)
     EXPECT_GT(log.spotMessages, 0);
     EXPECT_GT(log.waresDestroyed, 0);
     EXPECT_GT(log.drops, 0);
+    EXPECT_GT(log.wrecks, 0);
 }
 
 TEST(ClosingSoak, TornDownInTheMiddleOfItsActionLeavesNothingBehind)

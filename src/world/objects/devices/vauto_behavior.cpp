@@ -1,5 +1,6 @@
 #include "world/objects/devices/vauto_behavior.h"
 
+#include "common/fixed.h"
 #include "engine/system/stack_queue.h"
 #include "world/ai/behavior.h"
 #include "world/ai/behavior_factories.h"
@@ -95,7 +96,7 @@ void VAutoBehavior::HandOver(VOSObject* object)
 
 void VAutoBehavior::Step()
 {
-    const int32_t cx = x + (width >> 1), cy = y + (height >> 1);
+    const int32_t cx = WrapAdd(x, width >> 1), cy = WrapAdd(y, height >> 1);
     switch (state) {
     case ZONE_ARMED:
         while (PtrRingHasItems(sensor->contacts)) {

@@ -5,6 +5,7 @@
 // position and hold it through a link word.
 #pragma once
 
+#include "common/fixed.h"
 #include "engine/vos/vos_system.h"
 #include "world/objects/devices/kept_soul.h"
 #include "world/core/vobject_l.h"
@@ -67,8 +68,8 @@ private:
     void Idle();
     void RemoveEffect();
     StaticPainterA* Effect(int32_t priority, uint8_t level, int32_t atX, int32_t atY);
-    int32_t CentreX() const { return x + (width >> 1); }
-    int32_t CentreY() const { return y + (height >> 1); }
+    int32_t CentreX() const { return WrapAdd(x, width >> 1); }
+    int32_t CentreY() const { return WrapAdd(y, height >> 1); }
 };
 
 VOSObject* BuildTeleport(VOS_System* system, uint8_t* record, const ObjectPars* pars, Soul* soul);

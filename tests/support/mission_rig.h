@@ -58,6 +58,8 @@ struct RigOptions {
     // The carrier to the other machines (not owned); none: local mode.
     platform::PacketCarrier* carrier = nullptr;
     int localPlayer = 0;
+    // false: the display installed already (the real window) shows the run.
+    bool headlessDisplay = true;
 };
 
 class MissionRig {
@@ -67,6 +69,7 @@ public:
 
     testsupport::ScreenDriver& drive() { return drive_; }
     fixtures::RecordingSoundSystem& sound() { return sound_; }
+    PaletteSystem& palette() { return palette_; }
     platform::HeadlessDisplay& display() { return display_; }
     FrameExchange& exchange() { return exchange_; }
     fixture::MissionPilots& pilots() { return pilots_; }
@@ -97,6 +100,7 @@ private:
     platform::HeadlessDisplay display_;
     PaletteSystem palette_;
     PaletteSystem* previousPalette_ = nullptr;
+    bool ownDisplay_ = true;
     fixtures::RecordingSoundSystem sound_;
     GameViewServices viewServices_;
     ViewServices* previousView_ = nullptr;

@@ -1,4 +1,4 @@
-#include "flow/mission_rig.h"
+#include "support/mission_rig.h"
 
 #include "flow/frame_tick.h"
 #include "engine/vss/map_pattern.h"
@@ -21,7 +21,8 @@ MissionRig::MissionRig(const RigOptions& options)
     ResetPilots();
     CurrentPilot().options.resolution = options.resolution;
     SetGeometryForResolution(options.resolution);
-    platform::SetDisplay(&display_);
+    ownDisplay_ = options.headlessDisplay;
+    if (ownDisplay_) platform::SetDisplay(&display_);
     previousPalette_ = SetGamePalette(&palette_);
     InitColorTables();
     ResetFrontend();
@@ -69,7 +70,7 @@ MissionRig::~MissionRig()
     ResetFrontend();
     FreeColorTables();
     SetGamePalette(previousPalette_);
-    platform::SetDisplay(nullptr);
+    if (ownDisplay_) platform::SetDisplay(nullptr);
     GameGeometry().viewOriginX = GameGeometry().viewOriginY = 0;
     SetLowResGeometry();
     ResetPilots();
