@@ -8,6 +8,7 @@
 #include "support/fixture_world.h"
 #include "engine/vos/vos_system.h"
 #include "support/map_units_scene.h"
+#include "world/data/game_tables.h"
 #include "world/data/map_objects.h"
 
 #include <cstdint>
@@ -45,10 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::memcpy(&value, data + at + 1, 4);
             r.Set(4 * (data[at] % kRecordWords), static_cast<int32_t>(value));
         }
+        // The record's whole view, as the map gives it: the behaviour data
+        // beyond the record reads as zeros.
+        r.bytes.resize(kMaxMapRecordSize, 0);
         records.push_back(std::move(r));
     }
 
     FixtureWorld fixture;
+    // No soul from the factory: one made before a construction that ends
+    // in a fatal error would be left behind.
+    const AISoulMaker maker = SetAISoulMaker(nullptr);
     vorn::fuzz::Guarded([&] {
         LoadMapUnitResources(fixture);
         // The souls join once a unit is made, so that a fatal error in its
@@ -64,5 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (step % 10 == 0) fixture.Paint();
         }
     });
+    SetAISoulMaker(maker);
     return 0;
 }

@@ -1,29 +1,16 @@
 #include "support/turret_fixture.h"
 
 #include "support/archive_writer.h"
-#include "support/gun_description_writer.h"
-#include "support/runtime_picture_writer.h"
 #include "support/test_units.h"
 #include "support/unit_fx_writer.h"
+#include "support/unit_pictures.h"
 #include "support/world_pictures.h"
 #include "world/data/game_tables.h"
 #include "world/data/map_objects.h"
 
-#include <utility>
 #include <vector>
 
 namespace worldtest {
-namespace {
-
-std::vector<uint8_t> Picture(uint32_t size, int frames, int colour)
-{
-    vorn::test::RuntimePictureDesc desc;
-    desc.width = desc.height = size;
-    for (int f = 0; f < frames; ++f) desc.frames.push_back(vorn::test::MakeRuntimeFrame(size, size, colour + 7 * f));
-    return vorn::test::BuildRuntimePictureResource(desc);
-}
-
-} // namespace
 
 void LoadTurretResources(FixtureWorld& fixture)
 {
@@ -41,17 +28,15 @@ void LoadTurretResources(FixtureWorld& fixture)
 void OpenTurretResources(FixtureWorld& fixture)
 {
     UseRuntimePictures(fixture);
-    // One cell (no unit painter), two flash points a few pixels either side.
-    const std::vector<vorn::test::GunDesc> guns(2, vorn::test::GunDesc{"TurretFlash", 1, 1});
     fixture.resources.Open(vorn::test::ArchiveWriter()
                                .Add("GTurret.FX", WriteDefaultUnitFx())
                                .Add("RTurret.FX", WriteDefaultUnitFx())
-                               .Add("GunTurret", Picture(12, kTurretFrames, 24))
-                               .Add("RocketTurret", Picture(12, kTurretFrames, 64))
-                               .Add("GunTurret.Blow", Picture(14, 3, 104))
-                               .Add("RocketTurret.Blow", Picture(14, 3, 134))
-                               .Add("GunTurret.Data", vorn::test::BuildGunDescription(guns, 1, {{-4, 6}, {4, 6}}))
-                               .Add("TurretFlash", Picture(4, 4, 164)),
+                               .Add("GunTurret", SquarePicture(12, kTurretFrames, 24))
+                               .Add("RocketTurret", SquarePicture(12, kTurretFrames, 64))
+                               .Add("GunTurret.Blow", SquarePicture(14, 3, 104))
+                               .Add("RocketTurret.Blow", SquarePicture(14, 3, 134))
+                               .Add("GunTurret.Data", FlashGuns("TurretFlash", 2, 1))
+                               .Add("TurretFlash", SquarePicture(4, 4, 164)),
                            "turrets.rta");
     WeaponPars burst;
     burst.blastWidth = 32;

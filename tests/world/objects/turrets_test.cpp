@@ -9,6 +9,7 @@
 #include "support/fixture_world.h"
 #include "support/test_units.h"
 #include "support/turret_fixture.h"
+#include "support/world_queries.h"
 #include "world/data/map_objects.h"
 #include "world/objects/collision_parts.h"
 #include "world/objects/vburst.h"
@@ -60,10 +61,7 @@ protected:
     template <class T>
     std::vector<T*> Painters()
     {
-        std::vector<T*> out;
-        for (Painter* p = fixture.view->First(); p; p = p->next)
-            if (auto* t = dynamic_cast<T*>(p)) out.push_back(t);
-        return out;
+        return PaintersOf<T>(fixture);
     }
     static int32_t Health(VOSObject* o)
     {
