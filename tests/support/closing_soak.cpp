@@ -6,10 +6,12 @@
 #include "support/archive_writer.h"
 #include "support/behavior_soul.h"
 #include "support/chopper_fixture.h"
+#include "support/ground_units_fixture.h"
 #include "support/soak_scenario.h"
 #include "support/test_units.h"
 #include "support/unit_fx_writer.h"
 #include "support/chopper_fixture.h"
+#include "support/ground_units_fixture.h"
 #include "support/ground_units_fixture.h"
 #include "support/ware_fixture.h"
 #include "support/world_tables_writer.h"
@@ -29,6 +31,8 @@
 #include "world/objects/vburst.h"
 
 #include <set>
+#include <string>
+#include <typeinfo>
 
 namespace worldtest {
 namespace {
@@ -172,7 +176,7 @@ std::vector<MapRecord> MissionRecords()
         m.push_back(Bonus(260 + 36 * (i % 6), 340 + 160 * (i / 6), kinds[i], i == 2 ? 60 : 0, respawns[i % 3]));
     // Spots: the players' class with a message to the entering player, a
     // timer on the wares' bit, two alternatives, and one that follows the
-    // first boat and reports every entry.
+    // Viper and reports every entry.
     MapRecord entry = Spot(360, 420, BIT_SPOT);
     entry.Set(0x44, 1).Set(0x48, 1).Set(0x4C, 100);
     m.push_back(entry);
@@ -185,7 +189,7 @@ std::vector<MapRecord> MissionRecords()
         m.push_back(alt);
     }
     MapRecord follow = Spot(0, 0, 0, 80);
-    follow.Set(0x58, 21).Set(0x30, 0x1 | 0x2 | 0x8).Set(0x34, 33).Set(0x44, 3).Set(0x50, 1);
+    follow.Set(0x58, 31).Set(0x30, 0x1 | 0x2 | 0x8).Set(0x34, 33).Set(0x44, 3).Set(0x50, 1);
     m.push_back(follow);
     // An instant teleport for the players and a sequence at the second
     // boat's waiting point.
@@ -268,6 +272,26 @@ std::vector<MapRecord> MissionRecords()
         }
         m.push_back(c);
     }
+    // Ground units: troopers (one gated out by the player count), a gun kid,
+    // and a Viper that loops past the players, respawns and drops.
+    for (int32_t i = 0; i < 2; ++i) {
+        MapRecord t = GroundUnitRecord(MAP_TROOPER, 300 + 200 * i, 500);
+        t.Set(MR_MIN_PLAYERS, i == 0 ? -1 : 2).Set(MR_SIDE_BITS, kBoatSide).Set(MR_HOSTILE_MASK, kPlayerSide);
+        m.push_back(t);
+    }
+    MapRecord kid = GroundUnitRecord(MAP_GUN_KID, 560, 520);
+    kid.Set(MR_MIN_PLAYERS, -1).Set(MR_SIDE_BITS, kBoatSide).Set(MR_HOSTILE_MASK, kPlayerSide);
+    m.push_back(kid);
+    MapRecord viper = GroundUnitRecord(MAP_VIPER, 360, 460);
+    viper.Set(MR_MIN_PLAYERS, -1).Set(MR_SOUL_KIND, 1).Set(MR_FLAGS, UF_DROPS_BONUSES).Set(MR_OBJECT_ID, 31);
+    viper.Set(MR_SIDE_BITS, kBoatSide).Set(MR_HOSTILE_MASK, kPlayerSide).Set(MR_RESPAWN_DELAY, 250);
+    viper.Set(MR_DROP_KINDS, 0x30FFFF02).Set(MR_DROP_AMOUNT, 30).Set(MR_PART_FLAGS, 0x107);
+    SetPath(viper, 0, {{360, 460}, {480, 460}, {480, 380}, {360, 380}},
+            {Leg(0x8000), Leg(0x8000), Leg(0x8000), Leg(0x8000)});
+    m.push_back(viper);
+    // Floating mines at three of its corners.
+    for (const auto& [mx, my] : {std::pair{480, 460}, std::pair{480, 380}, std::pair{360, 380}})
+        m.push_back(Mine(mx, my, false));
     return m;
 }
 
@@ -489,6 +513,8 @@ uint64_t ClosingSoak::Step()
         } else if (dynamic_cast<VBuilding*>(o)) {
             waresNow.insert(o->id);
             if (fresh) ++log.nestBuilds;
+        } else if (std::string(typeid(*o).name()).find("Viper") != std::string::npos) {
+            if (fresh) ++log.vipersBack;
         } else if (auto* boat = dynamic_cast<VWaterObj*>(o)) {
             // Steered by the AI soul, or by its stand-in before it existed.
             if (fresh && (dynamic_cast<AI_Soul*>(boat->soul) || dynamic_cast<BehaviorSoul*>(boat->soul)))

@@ -2,8 +2,8 @@
 // with every kind of map object the world has (start places and the ship
 // template, bonuses of every kind and respawn value, spots, both teleports,
 // spawners, a trigger zone, mines of both kinds on a boat's path, barrels
-// and boxes counting to a mission bit, helicopters of the four kinds, the
-// kinds that build nothing), a
+// and boxes counting to a mission bit, helicopters of the four kinds,
+// troopers, a gun kid and a Viper, the kinds that build nothing), a
 // local and a remote player whose inputs come from a fixed-seed generator
 // before every fifth step, with idle spells so the dead come back. Boats of
 // kind 5 and the AI soul stand in for the later units while the factory has
@@ -40,6 +40,7 @@ struct ClosingSoakLog {
     int32_t spotMessages = 0;
     int32_t waresDestroyed = 0;
     int32_t wrecks = 0;
+    int32_t vipersBack = 0;
 };
 
 class ClosingSoak {

@@ -28,7 +28,7 @@ std::vector<uint8_t> HeroPicture(uint32_t w, uint32_t h, int frames)
 
 } // namespace
 
-void LoadHeroResources(FixtureWorld& fixture)
+void LoadHeroResources(FixtureWorld& fixture, bool withUnits)
 {
     struct Loaded {
         bool done = false;
@@ -36,7 +36,7 @@ void LoadHeroResources(FixtureWorld& fixture)
     Loaded& loaded = fixture.world().Get<Loaded>();
     if (!loaded.done) {
         loaded.done = true;
-        LoadUnitResources(fixture);
+        if (withUnits) LoadUnitResources(fixture);
         UseRuntimePictures(fixture);
         std::vector<std::pair<int8_t, int8_t>> table;
         for (int cell = 0; cell < 81; ++cell)

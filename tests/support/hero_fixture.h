@@ -18,7 +18,8 @@ constexpr int32_t kHeroGunKind0 = 0;
 constexpr int32_t kHeroGunKind4 = 1;
 constexpr int32_t kHeroGunNoFlash = 2;
 
-void LoadHeroResources(FixtureWorld& fixture);
+// withUnits false: the units' own resources are loaded already (the soak).
+void LoadHeroResources(FixtureWorld& fixture, bool withUnits = true);
 
 // A kind-13 record at whole pixels, stored as template templateId when that
 // is not 0.

@@ -26,6 +26,7 @@ const std::vector<SoakContributor>& SoakContributors()
         ChopperContributor(),
         GroundUnitContributor(),
         TurretContributor(),
+        PlayerContributor(),
     };
     return list;
 }

@@ -120,4 +120,17 @@ void OpenSoakPictures(FixtureWorld& fixture);
 // Adds movers until the world holds count of them.
 void TopUpSoakMovers(FixtureWorld& fixture, int32_t count);
 
+// Two players in hero ships under their souls, dying and coming back, AI
+// units with their souls, and falling wrecks.
+SoakContributor PlayerContributor();
+struct SoakPlayerCounts {
+    int32_t deaths = 0;
+    int32_t returns = 0;
+    int32_t aiEntered = 0;
+    int32_t wrecks = 0;
+    int32_t attackSteps = 0;
+    int32_t cockpitFills = 0;
+};
+SoakPlayerCounts SoakPlayerLog();
+
 } // namespace worldtest
