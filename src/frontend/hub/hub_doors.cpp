@@ -31,7 +31,6 @@ constexpr int32_t kSoundVolume = 0x4000;
 constexpr uint8_t kBoxLevel = 0xC0;
 constexpr uint8_t kBoxFill = 0xF0;
 constexpr uint8_t kBoxFrame = 0xFF;
-constexpr size_t kRecordBytes = 32;
 
 [[noreturn]] void Broken(const std::string& name)
 {
