@@ -24,6 +24,9 @@ struct TimerState {
     std::atomic<TickFunction> tick{nullptr};
     std::atomic<int> headlessPeriodMs{0};
     std::atomic<unsigned> headlessMs{0};
+    std::mutex hookMutex; // guards hook and hookContext
+    HeadlessClockHook hook = nullptr;
+    void* hookContext = nullptr;
 };
 
 TimerState& state()
@@ -125,9 +128,20 @@ void FireTimerTicks(int n)
     TimerState& s = state();
     for (int i = 0; i < n; ++i) {
         int period = s.headlessPeriodMs.load();
-        s.headlessMs.fetch_add(static_cast<unsigned>(period > 0 ? period : 1));
+        const unsigned ms = s.headlessMs.fetch_add(static_cast<unsigned>(period > 0 ? period : 1)) +
+                            static_cast<unsigned>(period > 0 ? period : 1);
         if (TickFunction f = s.tick.load(std::memory_order_acquire)) f();
+        std::lock_guard<std::mutex> lock(s.hookMutex);
+        if (s.hook) s.hook(s.hookContext, ms);
     }
+}
+
+void SetHeadlessClockHook(HeadlessClockHook hook, void* context)
+{
+    TimerState& s = state();
+    std::lock_guard<std::mutex> lock(s.hookMutex);
+    s.hook = hook;
+    s.hookContext = context;
 }
 
 unsigned GetSystemTimeMs()

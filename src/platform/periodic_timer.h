@@ -27,6 +27,10 @@ void SetHeadless(bool headless);
 
 // Headless backend: runs n ticks of the started timer on the calling thread.
 void FireTimerTicks(int n);
+// Headless backend: called with the clock's milliseconds after every fired
+// tick (the scripted input); nullptr removes it.
+using HeadlessClockHook = void (*)(void* context, unsigned ms);
+void SetHeadlessClockHook(HeadlessClockHook hook, void* context);
 
 // Milliseconds of a steady clock; under the headless backend, the hand-fired
 // clock (ticks fired x period).

@@ -3,6 +3,10 @@
 #include "platform/headless/headless_window.h"
 #include "platform/periodic_timer.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/settings.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
@@ -21,7 +25,17 @@ intptr_t Window::DefaultProc(const Message&) { return 0; }
 
 std::unique_ptr<Window> CreateMainWindow()
 {
-    if (IsHeadless()) return std::make_unique<HeadlessWindow>();
+    if (IsHeadless()) {
+        auto window = std::make_unique<HeadlessWindow>();
+        // A test drives the run through the scripted input.
+        const std::string script = SettingText("VORN_HEADLESS_INPUT");
+        std::string error;
+        if (!script.empty() && !window->StartInputScript(script, error)) {
+            std::fprintf(stderr, "VORN_HEADLESS_INPUT: %s\n", error.c_str());
+            std::exit(2);
+        }
+        return window;
+    }
     return std::make_unique<SdlWindow>();
 }
 

@@ -95,9 +95,23 @@ TEST(SdlBackend, TheGameStartsAndEnds)
     TempDir dir;
     const fixture::FixtureInstall install = fixture::BuildFixtureInstallation(dir.Path(), {});
     ScopedWorkingDir inGame(install.gameDir.string());
+    // The real window, whatever the tests' own environment says.
     const std::string cd = "VORN_CD=" + install.cdDir.string();
-    EXPECT_EQ(testsupport::RunProgram({game, "-login", "pilot"}, {cd}), 0);
-    EXPECT_EQ(testsupport::RunProgram({game}, {cd, "VORN_WINDOW=1", "VORN_SCALE=2"}), 0);
+    const std::string real = "VORN_HEADLESS=0";
+    // Esc, over and over, skips the intro, leaves the login screen and ends
+    // the exit picture.
+    auto run = [&](std::vector<std::string> args, std::vector<std::string> env) {
+        testsupport::BackgroundProgram program(std::move(args), env);
+        // The window may be made again when the game sets its mode: each
+        // press finds it anew.
+        while (!program.Ended())
+            if (testsupport::RunProgram({"xdotool", "search", "--name", kMainWindowTitle, "windowfocus", "%1", "key",
+                                         "Escape", "sleep", "0.1"}) != 0)
+                testsupport::RunProgram({"xdotool", "sleep", "0.1"}); // no window yet (or any more)
+        return program.Wait();
+    };
+    EXPECT_EQ(run({game, "-login", "pilot"}, {cd, real}), 0);
+    EXPECT_EQ(run({game}, {cd, real, "VORN_WINDOW=1", "VORN_SCALE=2"}), 0);
 }
 
 } // namespace

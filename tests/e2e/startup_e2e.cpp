@@ -24,9 +24,15 @@ struct RunResult {
     std::string output;  // standard output and standard error
 };
 
-// Runs vorngame in gameDir, headless, with the fixture CD (if any) as VORN_CD.
+// Esc every 300 ms of the headless clock: it leaves the login screen and the
+// exit picture; the limit ends a run that hangs.
+constexpr const char* kEscapeScript = "limit 600000; wait 300; key 0x01; repeat";
+
+// Runs vorngame in gameDir, headless, with the fixture CD (if any) as VORN_CD,
+// driven by the input script.
 RunResult RunGame(const std::filesystem::path& gameDir, const std::filesystem::path& cdDir,
-                  std::vector<std::string> args, const std::filesystem::path& outFile)
+                  std::vector<std::string> args, const std::filesystem::path& outFile,
+                  const std::string& script = kEscapeScript)
 {
     const std::string program = std::string(VORN_BINARY_DIR) + "/src/programs/vorngame";
     std::vector<std::string> argStore = {program};
@@ -38,10 +44,11 @@ RunResult RunGame(const std::filesystem::path& gameDir, const std::filesystem::p
     std::vector<std::string> envStore;
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
-        if (v.starts_with("VORN_CD=") || v.starts_with("VORN_HEADLESS=")) continue;
+        if (v.starts_with("VORN_CD=") || v.starts_with("VORN_HEADLESS")) continue;
         envStore.push_back(v);
     }
     envStore.push_back("VORN_HEADLESS=1");
+    envStore.push_back("VORN_HEADLESS_INPUT=" + script);
     if (!cdDir.empty()) envStore.push_back("VORN_CD=" + cdDir.string());
     std::vector<char*> envp;
     for (std::string& e : envStore) envp.push_back(e.data());

@@ -8,6 +8,7 @@
 #include "support/font_writer.h"
 #include "support/hub_resources_writer.h"
 #include "support/show_resources.h"
+#include "support/sound_fixtures.h"
 #include "support/sprite_res_writer.h"
 #include "support/test_fonts.h"
 
@@ -56,6 +57,21 @@ std::vector<uint8_t> FixtureXlatTable()
     return t;
 }
 
+void AddFixtureSounds(vorn::test::ArchiveWriter& archive)
+{
+    // Short tones, each at a pitch of its own.
+    const char* names[] = {"SFX.Login_Accept", "SFX.Login_Alt",  "SFX.Login_Esc",   "SFX.Login_Key",  "SFX.MenuOn",
+                           "SFX.MenuOff",      "SFX.EOM_Door0",  "SFX.EOM_Door1",   "SFX.EOM_Door2",  "SFX.EOM0_Drop0",
+                           "SFX.EOM0_Drop1",   "SFX.EOM1_Drop0", "SFX.EOM1_Drop1",  "SFX.CPT_CWeapon", "SFX.CPT_LOF",
+                           "SFX.CPT_LowShield", "SFX.CPT_ObjComp", "SFX.CPT_ScrOff", "SFX.CPT_ScrOn",  "SFX.CPT_TgtFnd",
+                           "SFX.CPT_TgtLost"};
+    double hz = 330;
+    for (const char* name : names) {
+        archive.Add(name, fixtures::Pcm8Bytes(fixtures::ToneFrames(2205, 1, 22050, hz, 12000)));
+        hz *= 1.06;
+    }
+}
+
 void WriteFixtureArchive(const std::filesystem::path& file, const std::string& origin)
 {
     vorn::test::ArchiveWriter archive;
@@ -71,10 +87,14 @@ void WriteFixtureArchive(const std::filesystem::path& file, const std::string& o
         // The in-game menu's fonts, at 320 x 240 and at 640 x 480.
         archive.Add("MenuFont", vorn::test::BuildFontResource(testsupport::MakeTestFont()));
         archive.Add("MenuFont.HR", vorn::test::BuildFontResource(testsupport::MakeBodyFont()));
+        // The exit pictures and logo, read while only these archives are open.
+        AddExitResources(archive);
+        // The campaigns are loaded at start-up, from the archives open then.
+        AddCampaign(archive, BuildCampaign(TinyCampaign(0), FixtureTexts()[69]));
     }
+    if (file.filename() == "sfx.rta") AddFixtureSounds(archive);
     if (file.filename() == "intro.rta")
         AddIntroResources(archive, FixtureTexts()[69], {"M01", "M02", "M03", "M04", "DL01"});
-    // The login screen's resources, the hub family of variant 999.
     // The login screen's resources (the hub family of variant 999), and the
     // two hub variants with seven doors, their rooms and transitions.
     if (file.filename() == "eom.rta") {
@@ -92,6 +112,8 @@ void WriteFixtureArchive(const std::filesystem::path& file, const std::string& o
         }
         AddHubRooms(archive, false);
         AddFilmLibraryResources(archive, FixtureTexts()[69]);
+        // The hub's music: two seconds of a low tone, looped.
+        archive.Add("EOM0_Music", fixtures::Pcm8Bytes(fixtures::ToneFrames(44100, 1, 22050, 110, 6000)));
     }
     if (file.filename() == "db.rta") AddFixtureDataBases(archive, FixtureTexts()[69]);
     // Outside eom.rta: the briefing room runs while the hub's archive is closed.

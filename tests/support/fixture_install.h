@@ -64,6 +64,10 @@ std::vector<uint8_t> FixtureXlatTable();
 // vorn.rta the tiny campaign and system.rta the disc prompt's resources.
 void WriteFixtureArchive(const std::filesystem::path& file, const std::string& origin);
 
+// sfx.rta's samples: the login's, the menus', the doors', the hub's drops,
+// and the status bar's.
+void AddFixtureSounds(vorn::test::ArchiveWriter& archive);
+
 // "Font_CDIn" (the body font) and "CD_InsertPicture" (a 240 x 120 picture).
 void AddDiscPromptResources(vorn::test::ArchiveWriter& archive);
 

@@ -25,6 +25,26 @@ struct Screenshot {
     }
 };
 
+// A program started in the background (no shell), in dir when not empty,
+// its standard output and error going to outFile when not empty.
+class BackgroundProgram {
+public:
+    BackgroundProgram(std::vector<std::string> args, const std::vector<std::string>& extraEnv,
+                      const std::string& dir = "", const std::string& outFile = "");
+    ~BackgroundProgram(); // kills it when it still runs
+    bool Started() const { return pid_ > 0; }
+    // True once it has ended; its exit code then (-1 when killed).
+    bool Ended();
+    int ExitCode() const { return code_; }
+    // Waits for its end; kills it first when kill is set.
+    int Wait(bool kill = false);
+
+private:
+    int pid_ = -1;
+    int code_ = -1;
+    bool ended_ = false;
+};
+
 // The whole X display, through ImageMagick's import, kept as a binary PPM
 // in ppmFile.
 bool TakeScreenshot(const std::string& ppmFile, Screenshot& out);

@@ -1,6 +1,35 @@
 #include "platform/headless/headless_window.h"
 
+#include "platform/headless/headless_audio.h"
+#include "platform/periodic_timer.h"
+
 namespace platform {
+
+HeadlessWindow::~HeadlessWindow()
+{
+    if (script_) SetHeadlessClockHook(nullptr, nullptr);
+}
+
+bool HeadlessWindow::StartInputScript(const std::string& text, std::string& error)
+{
+    std::vector<InputScriptStep> steps;
+    if (!ParseInputScript(text, steps, error)) return false;
+    script_ = std::make_unique<HeadlessInputScript>(std::move(steps), *this);
+    SetHeadlessClockHook(
+        [](void* window, unsigned ms) {
+            // A scripted run is a whole program: its sound device plays on the
+            // same clock (what it renders is not kept).
+            auto* w = static_cast<HeadlessWindow*>(window);
+            if (w->scriptClockMs_ != 0 && ms > w->scriptClockMs_) {
+                AdvanceHeadlessAudio(static_cast<int>(ms - w->scriptClockMs_));
+                ClearHeadlessAudioCapture();
+            }
+            w->scriptClockMs_ = ms;
+            w->script_->OnClock(ms);
+        },
+        this);
+    return true;
+}
 
 bool HeadlessWindow::Create(const char*, int width, int height)
 {

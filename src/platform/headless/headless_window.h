@@ -4,17 +4,21 @@
 #pragma once
 
 #include "platform/headless/headless_display.h"
+#include "platform/headless/headless_input_script.h"
 #include "platform/window.h"
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace platform {
 
 class HeadlessWindow : public Window {
 public:
+    ~HeadlessWindow() override;
     bool Create(const char* title, int width, int height) override;
     Display& GetDisplay() override { return display_; }
     MouseDevice* CreateMouseDevice() override;
@@ -43,6 +47,11 @@ public:
     int CursorX() const;
     int CursorY() const;
     int Waits() const;
+    // Feeds the window the steps of an input script as the headless clock
+    // passes (see headless_input_script.h), and plays the headless sound
+    // device on that clock; false with a message when the script does not
+    // parse.
+    bool StartInputScript(const std::string& text, std::string& error);
 
 private:
     void Notify();
@@ -63,6 +72,8 @@ private:
     int waits_ = 0;
     std::vector<Message> defaultCalls_;
     std::deque<intptr_t> defaultResults_;
+    std::unique_ptr<HeadlessInputScript> script_;
+    unsigned scriptClockMs_ = 0; // the headless clock at the last tick (the script's thread only)
 };
 
 } // namespace platform

@@ -1,0 +1,257 @@
+// `GameMain` on a fixture installation with recording screens: what each hub
+// choice sets up and runs, the volumes and players each pass restores, the
+// last-mission film kept across short missions, the login paths and the
+// exit picture at the end.
+#include "flow/main_flow.h"
+
+#include "engine/sound/sound_system.h"
+#include "engine/system/engine_context.h"
+#include "frontend/hub/hub_screen.h"
+#include "game/film_file.h"
+#include "game/frame_exchange.h"
+#include "game/frame_packet.h"
+#include "game/kept_map_data.h"
+#include "game/mission_result.h"
+#include "game/pilot_file.h"
+#include "game/startup.h"
+#include "platform/dos_path.h"
+#include "platform/periodic_timer.h"
+#include "support/film_writer.h"
+#include "support/fixture_install.h"
+#include "support/game_files_writer.h"
+#include "support/resource_fixture.h"
+#include "support/temp_dir.h"
+#include "world/core/mission_world.h"
+#include "flow/mission_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kDriveE = 4;
+
+class MainFlowTest : public ::testing::Test {
+protected:
+    struct Run {
+        int32_t mode = 0, missionId = 0, difficulty = 0, bonus = 0;
+        int32_t players = 0, local = 0;
+        bool recording = false, playing = false;
+        GameSetup setup;
+    };
+
+    MainFlowTest()
+    {
+        platform::SetHeadless(true);
+        ResetStartupState();
+        platform::ClearDriveMap();
+        fixture::FixtureOptions o;
+        o.configDesc.pilotName = "ace";
+        o.pilots = {{.name = "ace", .resolution = 0, .musicVolume = 9, .effectsVolume = 9}};
+        install_ = fixture::BuildFixtureInstallation(dir_.Path(), o);
+        platform::SetDriveDirectory(kDriveE, install_.cdDir.string(), true);
+        cwd_ = std::make_unique<ScopedWorkingDir>(install_.gameDir.string());
+
+        MainFlowScreens& s = CurrentMainFlowScreens();
+        s.playIntro = [this](int32_t slides) { log_.push_back("intro " + std::to_string(slides)); };
+        s.playShortCredits = [this] { log_.push_back("credits"); };
+        s.runLoginScreen = [this] {
+            log_.push_back("login");
+            return loginAnswer_;
+        };
+        s.afterCommandLineLogin = [this] {
+            log_.push_back("after login");
+            return 1;
+        };
+        s.runHub = [this](MissionParams& p, MissionResult&, GameSetup& g, KeptMapData&, int32_t code) {
+            log_.push_back("hub " + std::to_string(code));
+            hubMissionIds_.push_back(p.missionId);
+            SoundSystem* sound = GetGameSoundSystem();
+            volumes_.push_back({sound ? sound->GetEffectsVolume() : -1, sound ? int32_t(sound->GetMusicVolume()) : -1});
+            players_.push_back({ExchangePlayerCount(), ExchangeLocalPlayer()});
+            const int32_t choice = choices_.empty() ? kHubQuit : choices_.front();
+            if (!choices_.empty()) choices_.erase(choices_.begin());
+            if (choice == kHubPlayFilm) ReadGameSetup(film_.data(), film_.size(), g);
+            return choice;
+        };
+        s.missionRun = [this](MissionParams& p, MissionResult& r, KeptMapData&) {
+            log_.push_back("mission " + std::to_string(p.mode));
+            runs_.push_back({p.mode, p.missionId, p.difficulty, BonusObjectsOn(), ExchangePlayerCount(),
+                             ExchangeLocalPlayer(), FilmRecording(), FilmPlaying(), {}});
+            r = MissionResult{};
+            r.code = p.mode == 0x10 ? kMissionWon : kMissionRunning;
+            r.steps = steps_;
+            r.kills = 4;
+            r.score = 700;
+        };
+        s.showExitPicture = [this] { log_.push_back("exit"); };
+    }
+    ~MainFlowTest() override
+    {
+        cwd_.reset();
+        platform::ClearDriveMap();
+        ResetStartupState();
+    }
+    int Main(std::vector<const char*> argv)
+    {
+        argv.insert(argv.begin(), "vorngame");
+        return GameMain(static_cast<int>(argv.size()), argv.data());
+    }
+    // A two-player film as the library would hand it over, viewed by player 1.
+    void WriteFilm(int viewPlayer)
+    {
+        fixture::FilmDesc d;
+        d.players = 2;
+        d.viewPlayer = viewPlayer;
+        d.names = {"ace", "bob"};
+        d.missionId = 0x00000001;
+        d.difficulty = 2;
+        d.bonus = 1;
+        d.seed = 0x1234;
+        d.startSpots[1] = 3;
+        d.title = "Two of us";
+        fixture::WriteBytes(install_.gameDir / "films" / "film.d", fixture::FilmBytes(d));
+        film_ = fixture::FilmSetupBytes(d);
+    }
+    fs::path Game(const std::string& name) const { return install_.gameDir / name; }
+
+    ScopedEngineContext context_;
+    vorn::test::ScopedFatalThrow fatal_;
+    TempDir dir_;
+    fixture::FixtureInstall install_;
+    std::unique_ptr<ScopedWorkingDir> cwd_;
+    std::vector<std::string> log_;
+    std::vector<int32_t> choices_;
+    std::vector<int32_t> hubMissionIds_;
+    std::vector<std::pair<int32_t, int32_t>> volumes_, players_;
+    std::vector<Run> runs_;
+    std::vector<uint8_t> film_;
+    int loginAnswer_ = 1;
+    int32_t steps_ = 2000;
+};
+
+TEST_F(MainFlowTest, EachChoiceRunsItsMissionAndTheHubSeesTheResult)
+{
+    WriteFilm(1);
+    choices_ = {kHubPlayMission, kHubPlayFilm, kHubDefaultMission, kHubLogin, 9, kHubQuit};
+    EXPECT_EQ(Main({"-fast", "-nos", "-login", "ace"}), 0);
+    // The film's code comes back with bit 15; the login again shows its
+    // screen (the "-login" name is used once).
+    EXPECT_EQ(log_, (std::vector<std::string>{"after login", "hub 0", "mission 16", "hub 16", "mission 2",
+                                              "hub 32769", "mission -2", "hub 1", "login", "after login", "hub 0",
+                                              "hub 0", "exit"}));
+    ASSERT_EQ(runs_.size(), 3u);
+    // The hub mission: recorded, one player, the pilot's mission.
+    EXPECT_EQ(runs_[0].mode, 0x10);
+    EXPECT_TRUE(runs_[0].recording);
+    EXPECT_EQ(runs_[0].missionId, hubMissionIds_[0]);
+    // The film: its players, its view, its mission and difficulty, played.
+    EXPECT_EQ(runs_[1].mode, 2);
+    EXPECT_TRUE(runs_[1].playing);
+    EXPECT_EQ(runs_[1].players, 2);
+    EXPECT_EQ(runs_[1].local, 1);
+    EXPECT_EQ(runs_[1].missionId, 1);
+    EXPECT_EQ(runs_[1].difficulty, 2);
+    EXPECT_EQ(runs_[1].bonus, 1);
+    // The default mission: one player, not recorded.
+    EXPECT_EQ(runs_[2].mode, -2);
+    EXPECT_EQ(runs_[2].missionId, -2);
+    EXPECT_EQ(runs_[2].players, 1);
+    EXPECT_FALSE(runs_[2].recording);
+    EXPECT_EQ(runs_[2].bonus, 1); // the film's bonus flag stays in the params
+    // Every pass: the pilot's volumes (9 of 14) and the exchange's players.
+    for (size_t i = 0; i < volumes_.size(); ++i) {
+        EXPECT_EQ(volumes_[i], (std::pair<int32_t, int32_t>{21064, 163})) << i;
+        EXPECT_EQ(players_[i], (std::pair<int32_t, int32_t>{1, 0})) << i;
+    }
+    // The hub mission's film and, for its win, the top-gun table were written.
+    GameSetup last;
+    const std::vector<uint8_t> film = fixture::ReadBytes(Game("r/lastmiss.d"));
+    ASSERT_GE(film.size(), 16u + kGameSetupSize);
+    ASSERT_TRUE(ReadGameSetup(film.data() + 16, kGameSetupSize, last));
+    EXPECT_EQ(last.steps, 2000);
+    EXPECT_EQ(last.kills, 4);
+    EXPECT_EQ(last.score, 700);
+    EXPECT_EQ(FieldText(last.filmTitle), fixture::FixtureTexts()[9]);
+    EXPECT_EQ(FieldText(last.pilotName), "ace");
+    EXPECT_EQ(last.missionId, hubMissionIds_[0]);
+    EXPECT_TRUE(fs::exists(Game("r/topgun.000")));
+    EXPECT_EQ(fixture::ReadBytes(Game("r/vorn.cfg")).size(), 128u);
+}
+
+TEST_F(MainFlowTest, AFilmThatCannotBePlayedGoesBackToTheLibrary)
+{
+    WriteFilm(1);
+    fixture::WriteBytes(install_.gameDir / "films" / "film.d", {1, 2, 3}); // damaged since it was listed
+    choices_ = {kHubPlayFilm, kHubQuit};
+    EXPECT_EQ(Main({"-fast", "-nos", "-login", "ace"}), 0);
+    EXPECT_EQ(log_, (std::vector<std::string>{"after login", "hub 0", "hub 32768", "exit"}));
+}
+
+TEST_F(MainFlowTest, AShortHubMissionKeepsTheLastFilmWhenThereIsOne)
+{
+    struct Case {
+        int32_t steps;
+        bool previous;
+        int32_t keptSteps; // of the film in lastmiss.d afterwards
+        bool bak;
+    };
+    for (const Case c : {Case{1079, true, 5555, false}, Case{1080, true, 1080, true}, Case{1079, false, 1079, false}}) {
+        SCOPED_TRACE(std::to_string(c.steps) + (c.previous ? " after a film" : " first"));
+        fs::remove(Game("r/lastmiss.d"));
+        fs::remove(Game("r/lastmiss.bak"));
+        if (c.previous) {
+            fixture::FilmDesc old;
+            old.steps = 5555;
+            old.fileName = "lastmiss.d";
+            fixture::WriteBytes(Game("r/lastmiss.d"), fixture::FilmBytes(old));
+        }
+        log_.clear();
+        steps_ = c.steps;
+        choices_ = {kHubPlayMission, kHubQuit};
+        ResetStartupState();
+        EXPECT_EQ(Main({"-fast", "-nos", "-login", "ace"}), 0);
+        GameSetup last;
+        const std::vector<uint8_t> film = fixture::ReadBytes(Game("r/lastmiss.d"));
+        ASSERT_GE(film.size(), 16u + kGameSetupSize);
+        ASSERT_TRUE(ReadGameSetup(film.data() + 16, kGameSetupSize, last));
+        EXPECT_EQ(last.steps, c.keptSteps);
+        EXPECT_EQ(fs::exists(Game("r/lastmiss.bak")), c.bak);
+    }
+}
+
+TEST_F(MainFlowTest, TheStartChoosesIntroOrCreditsAndTheLoginByItsName)
+{
+    struct Case {
+        std::vector<const char*> args;
+        int login;
+        std::vector<std::string> log;
+    };
+    const std::vector<Case> cases = {
+        // The fixture CD is the first disc: the intro, no short credits.
+        {{"-login", "ace"}, 1, {"intro 1", "after login", "hub 0", "exit"}},
+        {{"-fast", "-login", "ace"}, 1, {"credits", "after login", "hub 0", "exit"}},
+        {{"-fast", "-nos"}, 1, {"login", "after login", "hub 0", "exit"}},
+        // A cancelled login goes to the exit picture.
+        {{"-fast", "-nos"}, 0, {"login", "exit"}},
+        // A new pilot's file is made, then the login screen shows.
+        {{"-fast", "-nos", "-login", "newbie"}, 1, {"login", "after login", "hub 0", "exit"}},
+        {{"-fast", "-nos", "-login", "\x7F"}, 1, {"exit"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log.front());
+        log_.clear();
+        loginAnswer_ = c.login;
+        ResetStartupState();
+        EXPECT_EQ(Main(c.args), 0);
+        EXPECT_EQ(log_, c.log);
+    }
+    const std::string file = PilotFileName("newbie");
+    EXPECT_TRUE(fs::exists(Game("players") / file.substr(file.rfind('\\') + 1)));
+}
+
+} // namespace
