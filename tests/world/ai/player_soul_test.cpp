@@ -10,6 +10,8 @@
 #include "support/hero_fixture.h"
 #include "support/test_units.h"
 #include "world/ai/behavior.h"
+#include "world/ai/eyes_behaviors.h"
+#include "world/data/game_tables.h"
 #include "world/data/map_objects.h"
 #include "world/objects/devices/vbonus.h"
 #include "world/objects/devices/vdummy.h"
@@ -396,6 +398,23 @@ TEST_F(Players, TheViewedPlayersMarkerStaysHiddenOnTheNextCraft)
     EXPECT_EQ(next->viewed, 1);
     EXPECT_EQ(next->mainPainter->markerHandle, -1);
     EXPECT_NE(next->mainPainter->markerState, static_cast<uint32_t>(kMarkerShown));
+}
+
+TEST_F(Players, TheTargetCommandsGoToTheEyesAndTheOthersPassOnInOrder)
+{
+    PlayerSoul* soul = Start(ArmedHero(1, {{1, 4}}));
+    VVorn* craft = Craft(soul);
+    ASSERT_NE(dynamic_cast<BEyesBehaviorA*>(soul->eyes), nullptr);
+    Command(soul, 180);
+    Command(soul, PC_NEXT_TARGET);
+    Command(soul, 181);
+    Command(soul, PC_LOCK_MODE);
+    Command(soul, 180);
+    fixture.Step();
+    // 4, 5, 4 reached the soul in their order; T and L stayed with the eyes.
+    EXPECT_EQ(craft->think.rocketFireMode, 2);
+    EXPECT_TRUE(soul->commands.IsEmpty());
+    EXPECT_EQ(soul->HandleMessage(SM_GET_TARGET, 0), 0); // nothing to lock on
 }
 
 } // namespace
