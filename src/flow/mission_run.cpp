@@ -598,8 +598,8 @@ void MissionRun(MissionParams* params, MissionResult* result, KeptMapData* kept)
     RunState* previousRun = g_run;
     g_run = &run;
     MissionServices* previousServices = InstallMissionServices(&services);
-    // The main flow closes the film after the run: the names and the seed go
-    // back into its world.
+    // The main flow closes the film after the run: the names, the seed and
+    // whether bonus objects were made go back into its world.
     struct Restore {
         RunState* run;
         MissionServices* services;
@@ -609,6 +609,7 @@ void MissionRun(MissionParams* params, MissionResult* result, KeptMapData* kept)
         {
             std::memcpy(outer.players.names, inner.players.names, sizeof outer.players.names);
             outer.gameSeed = inner.gameSeed;
+            outer.bonusFlag = inner.bonusFlag;
             InstallMissionServices(services);
             g_run = run;
             GetMissionFlow().running = 0;

@@ -45,6 +45,11 @@ TEST(MissionFilm, AMissionRecordedWithScriptedKeysReplaysBitForBitAtEveryPace)
     MissionResult recorded;
     {
         MissionRig rig;
+        SetBonusObjectsOn(1); // "-bonus": the film keeps it as its flag 2
+        rig.drive().Until(MissionUnderWayNow).Call([] {
+            EXPECT_EQ(BonusFlag(), 1);
+            EXPECT_EQ(RespawnMode(), 0);
+        });
         FlyAndQuit(rig.drive());
         rig.RecordMission();
         live = rig.hashes;
@@ -57,6 +62,9 @@ TEST(MissionFilm, AMissionRecordedWithScriptedKeysReplaysBitForBitAtEveryPace)
         EXPECT_EQ(rig.kept.kept, 1);
         film = FileBytes(rig.gameDir() / "r" / "lastmiss.d");
     }
+    GameSetup head;
+    ASSERT_TRUE(ReadGameSetup(film.data() + kFilmSignatureSize, kGameSetupSize, head));
+    EXPECT_EQ(head.bonus, 2);
     ASSERT_GT(live.size(), 100u);
     EXPECT_EQ(live.size(), recorded.steps + 0u) << "one hash per step, the first and the tear-down's included";
     ASSERT_TRUE(FilmBytesValid(film));
@@ -70,6 +78,12 @@ TEST(MissionFilm, AMissionRecordedWithScriptedKeysReplaysBitForBitAtEveryPace)
             out.write(reinterpret_cast<const char*>(film.data()), static_cast<std::streamsize>(film.size()));
         }
         rig.drive().SetTicksPerPass(stride);
+        // Without "-bonus" here the film alone decides: bonus objects on.
+        SetBonusObjectsOn(0);
+        rig.drive().Until(MissionUnderWayNow).Call([] {
+            EXPECT_EQ(BonusFlag(), 1);
+            EXPECT_EQ(RespawnMode(), 0) << "the film's 2 is not the respawn mode";
+        });
         ASSERT_TRUE(rig.PlayFilm());
         EXPECT_EQ(rig.hashes, live);
         EXPECT_EQ(rig.result.steps, recorded.steps);

@@ -71,10 +71,12 @@ Flight Fly(int local, int port0, int port1)
     options.carrier = carrier.get();
     options.localPlayer = local;
     MissionRig rig(options);
+    // Only the leader would make bonus objects: both machines take its word.
+    SetBonusObjectsOn(local == 0 ? 1 : 0);
     testsupport::ScreenDriver& d = rig.drive();
     d.SetPassPause(300);
     d.SetIdleLimit(40000);
-    d.Until(MissionUnderWay);
+    d.Until(MissionUnderWay).Call([] { EXPECT_EQ(BonusFlag(), 1); });
     if (local == 0) {
         d.Down(kUp).Wait(60).Down(kRight).Wait(40).Up(kRight).Press(kDigit3).Wait(60).Up(kUp).Wait(200);
         d.Press(kEsc).Wait(20).Press(kE).Wait(5).Press(kR);

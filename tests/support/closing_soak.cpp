@@ -7,18 +7,22 @@
 #include "support/behavior_soul.h"
 #include "support/chopper_fixture.h"
 #include "support/ground_units_fixture.h"
+#include "support/map_grid_writer.h"
 #include "support/soak_scenario.h"
 #include "support/test_units.h"
 #include "support/unit_fx_writer.h"
 #include "support/chopper_fixture.h"
 #include "support/ground_units_fixture.h"
+#include "support/map_grid_writer.h"
 #include "support/ground_units_fixture.h"
+#include "support/map_grid_writer.h"
 #include "support/ware_fixture.h"
 #include "support/world_tables_writer.h"
 #include "world/ai/ai_soul.h"
 #include "world/ai/behavior_factories.h"
 #include "world/ai/movement_behaviors.h"
 #include "world/data/game_tables.h"
+#include "world/data/map_grid.h"
 #include "world/data/map_objects.h"
 #include "world/data/random_numbers.h"
 #include "world/objects/devices/vauto_behavior.h"
@@ -421,12 +425,21 @@ ClosingSoak::ClosingSoak(const ClosingSoakOptions& options) : options_(options),
     spec.mapObjects = MissionRecords();
     vorn::test::ArchiveWriter tables;
     AddWorldTables(tables, spec);
+    // Walls on the three line layers: a square around the arena.
+    GridLayerSpec walls;
+    walls.width = 44;
+    walls.height = 44;
+    const int32_t lo = 140, hi = 1260;
+    walls.segments = {{lo, lo, hi, lo, 3, 64, 192}, {hi, lo, hi, hi, 3, 64, 192},
+                      {hi, hi, lo, hi, 3, 64, 192}, {lo, hi, lo, lo, 3, 64, 192}};
+    AddMapGrid(tables, spec.mapName, {walls, walls, walls});
     f.resources.Open(tables, "closing_tables.rta");
     MissionParams params;
     params.difficulty = 1;
     params.bonusFlag = 1;
     for (int32_t& choice : params.shipChoice) choice = -1;
     LoadGameTables(1, m.playerSpots, &params);
+    LoadMapGrid(1);
     for (int32_t i = 0; i < 2; ++i) d.NewPlayer(f, i);
 }
 
@@ -438,6 +451,7 @@ ClosingSoak::~ClosingSoak()
     SetMapObjectBuilder(MAP_ESCAPE_BOAT, d.previousBoat);
     SetAISoulMaker(d.previousSoul);
     SetZoneBehaviorMaker(d.previousZone);
+    FreeMapGrid();
     FreeGameTables();
 }
 

@@ -1,5 +1,5 @@
 // The closing soak: one mission written here and loaded by LoadGameTables
-// with every kind of map object the world has (start places and the ship
+// (with walls on the three line layers) with every kind of map object the world has (start places and the ship
 // template, bonuses of every kind and respawn value, spots, both teleports,
 // spawners, a trigger zone, mines of both kinds on a boat's path, barrels
 // and boxes counting to a mission bit, helicopters of the four kinds,
