@@ -21,6 +21,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         SetMapObjectBuilder(kind, [](VOS_System* system, uint8_t*, const ObjectPars*, Soul*) -> VOSObject* {
             return new VObjectL(system);
         });
+    // The stand-in objects hold no soul, so none is made for them (the
+    // movement data of soul records has its own target).
+    SetAISoulMaker(nullptr);
     return 0;
 }
 

@@ -23,7 +23,7 @@ FixtureWorld::FixtureWorld(const FixtureWorldOptions& options)
     sources.Init(&sound, 0x2800000, 0x20000);
 
     for (int i = 0; i < kMissionPlanes; ++i) {
-        const int32_t room = i == 3 ? 128 : 256;
+        const int32_t room = options.planeRoom > 0 ? options.planeRoom : i == 3 ? 128 : 256;
         planes[i] = std::make_unique<Plane>(GridCellRect{0, 0, 72, 72}, room, room);
         m.planes[i] = planes[i].get();
     }

@@ -36,6 +36,9 @@ struct FixtureWorldOptions {
     // A view of this size (and a frame as large) in place of the small one.
     int32_t viewWidth = 0;
     int32_t viewHeight = 0;
+    // Room of each plane for bodies and sensors (0: the game's, 256 and 128
+    // on the last plane).
+    int32_t planeRoom = 0;
 };
 
 class FixtureWorld {

@@ -25,6 +25,7 @@ const std::vector<SoakContributor>& SoakContributors()
         WareContributor(),
         ChopperContributor(),
         GroundUnitContributor(),
+        TurretContributor(),
         PlayerContributor(),
     };
     return list;

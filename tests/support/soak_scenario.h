@@ -85,6 +85,14 @@ SoakContributor GroundUnitContributor();
 constexpr int32_t kSoakGroundUnitObjects = 24;
 // Sets that entered so far in the current mission.
 int32_t SoakGroundUnitSets();
+// A gun turret and a rocket turret raised and lowered by their souls, hit by
+// bursts on their places while up; a new pair when both are gone.
+SoakContributor TurretContributor();
+// At most this many objects of theirs at once: two and their bursts.
+constexpr int32_t kSoakTurretObjects = 6;
+// Pairs that entered so far in the current mission, and steps one was up.
+int32_t SoakTurretPairs();
+int32_t SoakTurretUpSteps();
 // Units that entered the duels so far in the current mission, and kills credited in them.
 int32_t SoakDuelsBegun();
 int32_t SoakDuelKills();

@@ -29,7 +29,12 @@ VOSObject::VOSObject(VOS_System* system) : registeredWith_(system)
     if (system) system->Register(this);
 }
 
-VOSObject::~VOSObject() = default;
+VOSObject::~VOSObject()
+{
+    // One deleted while its system still lists it (a construction cut short
+    // by an unwinding fatal error) leaves no stale entry there.
+    if (registeredWith_ && !owner) registeredWith_->Forget(this);
+}
 
 void VOSObject::Remove()
 {
@@ -93,6 +98,12 @@ void VOS_System::Register(VOSObject* object)
     object->id = nextId_++;
     object->justBorn = 1;
     births_.push_back(object);
+}
+
+void VOS_System::Forget(VOSObject* object)
+{
+    for (std::vector<VOSObject*>* list : {&births_, &previousBirths_, &deaths_, &previousDeaths_})
+        std::replace(list->begin(), list->end(), object, static_cast<VOSObject*>(nullptr));
 }
 
 void VOS_System::ScheduleRemoval(VOSObject* object)

@@ -78,11 +78,14 @@ public:
     int32_t NextId() const { return nextId_; }
 
 private:
+    friend class VOSObject;
     void LinkObject(VOSObject* object);
     void UnlinkObject(VOSObject* object);
     // Deletes an object whose removal was processed and forgets any later
     // request to remove it, so that it is never deleted twice.
     void DeleteObject(VOSObject* object);
+    // Clears every entry of the object in the births and deaths.
+    void Forget(VOSObject* object);
 
     VOSObject* activeList_ = nullptr;
     // Entries of the births may be cleared to null (removed before insertion);

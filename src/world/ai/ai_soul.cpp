@@ -39,8 +39,9 @@ AI_Soul::AI_Soul(uint8_t* record)
     controls.controlWord = &controlWord;
     controls.statusBar = nullptr;
     flags = static_cast<AIFlags>(RecordWord(record, MR_AI_FLAGS));
-    eyes = new EyesBehaviorA;
+    // The movement first: a record that stops the game leaves nothing made.
     movement = MakeMovementBehavior(record);
+    eyes = new EyesBehaviorA;
 }
 
 AI_Soul::~AI_Soul() { FreeAll(); }

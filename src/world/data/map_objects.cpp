@@ -14,6 +14,7 @@
 #include "world/objects/devices/vteleport.h"
 #include "world/objects/units/vchopters.h"
 #include "world/objects/units/vground_units.h"
+#include "world/objects/units/vturret.h"
 #include "world/objects/units/vware_stuff.h"
 #include "world/objects/vvorn.h"
 
@@ -45,6 +46,8 @@ constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> DefaultBuilders()
     b[MAP_GUN_KID] = BuildGunKid;
     b[MAP_VIPER] = BuildViper;
     b[MAP_ESCAPE_BOAT] = BuildEscapeBoat;
+    b[MAP_GUN_TURRET] = BuildGunTurret;
+    b[MAP_ROCKET_TURRET] = BuildRocketTurret;
     return b;
 }
 constexpr std::array<MapObjectBuilder, MAP_KIND_COUNT> kDefaultBuilders = DefaultBuilders();

@@ -284,7 +284,8 @@ void VBaseObject::CreateParts()
     };
     think.partKinds[0] = 0;
     think.partFlags[0] = 1;
-    think.partSensors[0] = sensor(2 * w + w / 2, 2 * h + h / 2);
+    // The sizes come from the parameter block: they wrap in 32 bits.
+    think.partSensors[0] = sensor(WrapAdd(WrapMul(2, w), w / 2), WrapAdd(WrapMul(2, h), h / 2));
     think.partBodies[0] = body(w, h);
     for (int part = 1; part <= 2; ++part) {
         const uint32_t bodyBit = part == 1 ? 0x1 : 0x2, sensorBit = part == 1 ? 0x4 : 0x8;

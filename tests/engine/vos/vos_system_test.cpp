@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 using vos_test::EventLog;
 using vos_test::Only;
@@ -230,6 +231,23 @@ TEST_F(VosSystemTest, DestructorDeletesABirthRemovedByAnotherBirthOnce)
     second->onDelete = [first] { first->Remove(); };
     sys.reset();
     EXPECT_EQ(log, (Lines{"delete Second", "delete First"}));
+}
+
+TEST_F(VosSystemTest, ABirthWhoseConstructionUnwindsLeavesNoEntryBehind)
+{
+    // Registered by its base, then cut short: the system must not reach it.
+    struct Failing : RecordingObject {
+        Failing(VOS_System* system, EventLog* events) : RecordingObject(system, "Failing", events)
+        {
+            throw std::runtime_error("cut short");
+        }
+    };
+    Make("A");
+    EXPECT_THROW(new Failing(sys.get(), &log), std::runtime_error);
+    Make("B");
+    Frame();
+    EXPECT_EQ(ListOrder(), (Lines{"A", "B"}));
+    sys.reset();
 }
 
 } // namespace

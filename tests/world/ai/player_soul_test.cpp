@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace worldtest {
@@ -147,6 +148,19 @@ TEST_F(Players, ASoulOfNoPlayerOrWithoutACraftStopsTheGame)
     EXPECT_FATAL(PlayerSoul soul(&c), "NULL player!", "AI\\soul");
     c.playerIndex = 12;
     EXPECT_FATAL(PlayerSoul soul(&c), "NULL player!", "AI\\soul");
+}
+
+TEST_F(Players, ANameFillingTheWholeFieldIsTerminated)
+{
+    fixture.world().respawnMode = 1;
+    PlaceHeroStart(0, 120, 80, 64, kTemplate, kSpotId, HeroRecord(0, 0));
+    SoulControls c;
+    c.playerIndex = 0;
+    std::memset(c.name, 'N', sizeof c.name);
+    c.controlWord = &stateWord;
+    auto* soul = new PlayerSoul(&c);
+    EXPECT_EQ(std::strlen(soul->controls.name), 32u);
+    fixture.Step();
 }
 
 TEST_F(Players, TheCommandTableSelectsGunsRocketsAndFireModes)

@@ -121,12 +121,14 @@ TEST(Soak, MoversComeGoAndLink)
     EXPECT_GT(seen.size(), 100u) << "movers come and go";
     EXPECT_GE(CurrentTemplateStore().count, 5u) << "templates and a respawn copy";
     EXPECT_LE(most, 64 + kSoakPainterObjects + kSoakMunitionObjects + kSoakBehaviorObjects + kSoakWareObjects +
-                        kSoakChopperObjects + kSoakGroundUnitObjects);
+                        kSoakChopperObjects + kSoakGroundUnitObjects + kSoakTurretObjects);
     EXPECT_GT(linked, 0) << "movers hold on to each other";
     EXPECT_NE(fixture.world().missionState, 0u) << "worn-down movers report their events";
     EXPECT_GT(SoakWareRows(), 2) << "rows of barrels and boxes burst and come again";
     EXPECT_GT(SoakChopperPairs(), 2) << "helicopters fall or crash and come again";
     EXPECT_GT(SoakGroundUnitSets(), 1) << "soldiers and boats die and come again";
+    EXPECT_GT(SoakTurretPairs(), 1) << "turrets rise, fall to bursts and come again";
+    EXPECT_GT(SoakTurretUpSteps(), 100) << "turrets spend time up";
     EXPECT_EQ(fixture.world().missionState & 0x3000u, 0x3000u) << "the stacks reported their bits";
 }
 
