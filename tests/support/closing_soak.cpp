@@ -293,9 +293,8 @@ std::vector<MapRecord> MissionRecords()
     SetPath(viper, 0, {{360, 460}, {480, 460}, {480, 380}, {360, 380}},
             {Leg(0x8000), Leg(0x8000), Leg(0x8000), Leg(0x8000)});
     m.push_back(viper);
-    // Floating mines at three of its corners.
-    for (const auto& [mx, my] : {std::pair{480, 460}, std::pair{480, 380}, std::pair{360, 380}})
-        m.push_back(Mine(mx, my, false));
+    // Floating mines along its first leg: their bursts sink it.
+    for (int32_t mx : {400, 430, 455, 480}) m.push_back(Mine(mx, 460, false));
     return m;
 }
 

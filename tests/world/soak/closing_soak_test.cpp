@@ -36,6 +36,7 @@ TEST(ClosingSoak, RunsAlikeWhateverItPaintsOrTheClockSaysAndEveryKindActs)
     EXPECT_GT(log.waresDestroyed, 0);
     EXPECT_GT(log.drops, 0);
     EXPECT_GT(log.wrecks, 0);
+    EXPECT_GT(log.vipersBack, 0);
 }
 
 TEST(ClosingSoak, TornDownInTheMiddleOfItsActionLeavesNothingBehind)
