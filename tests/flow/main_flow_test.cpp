@@ -241,7 +241,12 @@ TEST_F(MainFlowTest, TheStartChoosesIntroOrCreditsAndTheLoginByItsName)
         // A new pilot's file is made, then the login screen shows.
         {{"-fast", "-nos", "-login", "newbie"}, 1, {"login", "after login", "hub 0", "exit"}},
         {{"-fast", "-nos", "-login", "\x7F"}, 1, {"exit"}},
+        // A damaged pilot file is refused: the login screen, the file left.
+        {{"-fast", "-nos", "-login", "carol"}, 1, {"login", "after login", "hub 0", "exit"}},
     };
+    std::vector<uint8_t> carol = fixture::PilotBytes({.name = "carol"});
+    carol.resize(300);
+    const fs::path carolFile = fixture::WritePilotFile(install_.gameDir, carol);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.log.front());
         log_.clear();
@@ -250,6 +255,7 @@ TEST_F(MainFlowTest, TheStartChoosesIntroOrCreditsAndTheLoginByItsName)
         EXPECT_EQ(Main(c.args), 0);
         EXPECT_EQ(log_, c.log);
     }
+    EXPECT_EQ(fixture::ReadBytes(carolFile), carol);
     const std::string file = PilotFileName("newbie");
     EXPECT_TRUE(fs::exists(Game("players") / file.substr(file.rfind('\\') + 1)));
 }

@@ -17,6 +17,9 @@
 #include "support/hub_resources_writer.h"
 #include "support/resource_fixture.h"
 #include "support/screen_driver.h"
+#include "support/campaign_writer.h"
+#include "support/show_resources.h"
+#include "game/campaign.h"
 #include "support/sprite_res_writer.h"
 #include "support/temp_dir.h"
 
@@ -241,6 +244,49 @@ TEST_F(HubRunTest, QuickPlayTakesTheCurrentOrARandomWonMission)
         EXPECT_EQ(params_.difficulty, 2);
         EXPECT_EQ(params_.shipChoice[3], -1);
     }
+}
+
+TEST_F(HubRunTest, TheResultScreenComesFirstForAWinAndAFilmOfAWin)
+{
+    vorn::test::ArchiveWriter shows;
+    fixture::AddIntroResources(shows, "", {"M01"});
+    shows.Write(engine_.dir().Path() + "/intro.rta");
+    vorn::test::ArchiveWriter().AddText("FIXTURE.intro_t.rta", "test").Write(engine_.dir().Path() + "/intro_t.rta");
+    DataLocation().archivePaths[static_cast<size_t>(GameArchive::Intro)] = ".\\intro.rta";
+    DataLocation().archivePaths[static_cast<size_t>(GameArchive::IntroT)] = ".\\intro_t.rta";
+    vorn::test::ArchiveWriter campaign;
+    fixture::AddCampaign(campaign, fixture::BuildCampaign(fixture::TinyCampaign(0), ""));
+    engine_.Open(campaign, "campaign.rta");
+    LoadCampaigns(); // mission 0 is the campaign's first: the screen shows its texts
+    struct Case {
+        const char* what;
+        int32_t code;
+        bool screen;
+        std::vector<std::string> rooms;
+    };
+    const std::vector<Case> cases = {
+        {"a win shows its screen, then the hub", kMissionWon, true, {"PilotDesk"}},
+        {"a film of a win shows its screen, then the library", 0x8000 | kMissionWon, true, {"DataRoom", "PilotDesk"}},
+        {"an ended mission goes straight to the hub", kMissionRunning, false, {"PilotDesk"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log_.clear();
+        params_.missionId = 0;
+        pilotDesk_ = {1};
+        dataRoom_ = {0};
+        bool won = false;
+        drive_.Wait(150).Call([&] {
+            for (uint8_t px : screen_.display.Frame()) won |= px == fixture::kWonResultColour;
+        });
+        if (c.screen) drive_.Press(kEnter).Wait(40); // the screen fades out
+        if (c.rooms.size() > 1) drive_.Wait(80);      // the library's room first
+        ChooseDoor(2);
+        EXPECT_EQ(Run(c.code), kHubQuit);
+        EXPECT_EQ(won, c.screen);
+        EXPECT_EQ(log_, c.rooms);
+    }
+    FreeCampaigns();
 }
 
 } // namespace
