@@ -416,19 +416,47 @@ TEST_F(Players, TheViewedPlayersMarkerStaysHiddenOnTheNextCraft)
 
 TEST_F(Players, TheTargetCommandsGoToTheEyesAndTheOthersPassOnInOrder)
 {
-    PlayerSoul* soul = Start(ArmedHero(1, {{1, 4}}));
+    GameTables& t = CurrentGameTables();
+    t.objectsPars[0].At(0x50) = t.objectsPars[0].At(0x54) = 300; // the sight sensor
+    t.rocketsPars[0].At(0x58) = 300 * 300;                          // the perception radius
+    t.rocketWeapons[1].weaponFlags = 0x4 | (1 << 16);               // guided, locks on class 1
+    t.rocketWeapons[1].lockCone = 40;
+    MapRecord ship = ArmedHero(1, {{1, 4}});
+    ship.Set(MR_HOSTILE_MASK, 0x4);
+    PlayerSoul* soul = Start(ship);
     VVorn* craft = Craft(soul);
-    ASSERT_NE(dynamic_cast<BEyesBehaviorA*>(soul->eyes), nullptr);
+    // Well inside the planes, turned down the screen, two enemies ahead.
+    int32_t place[3] = {600 << 16, 600 << 16, 192};
+    craft->HandleMessage(OM_SET_TARGET, reinterpret_cast<intptr_t>(place));
+    std::vector<MapRecord> enemies = {UnitRecord(600, 640), UnitRecord(606, 660)};
+    std::vector<VOSObject*> e;
+    ObjectPars pars = t.objectsPars[0];
+    for (MapRecord& r : enemies) {
+        r.Set(MR_SIDE_BITS, 0x4).Set(MR_LOCK_CLASS, 1).Set(MR_PART_FLAGS, 0x105); // seen by sight sensors
+        e.push_back(new TestWaterUnit(fixture.objects.get(), r.bytes.data(), &pars, nullptr));
+    }
+    for (int i = 0; i < 4; ++i) fixture.Step();
+    auto target = [&] { return reinterpret_cast<VOSObject*>(soul->HandleMessage(SM_GET_TARGET, 0)); };
+    auto* eyes = dynamic_cast<BEyesBehaviorA*>(soul->eyes);
+    ASSERT_NE(eyes, nullptr);
+    ASSERT_EQ(target(), e[0]); // the nearest in the cone
     Command(soul, 180);
     Command(soul, PC_NEXT_TARGET);
     Command(soul, 181);
     Command(soul, PC_LOCK_MODE);
     Command(soul, 180);
     fixture.Step();
+    EXPECT_EQ(target(), e[1]); // T moved the lock
+    EXPECT_EQ(eyes->lockMode, 1); // L held it
     // 4, 5, 4 reached the soul in their order; T and L stayed with the eyes.
     EXPECT_EQ(craft->think.rocketFireMode, 2);
     EXPECT_TRUE(soul->commands.IsEmpty());
-    EXPECT_EQ(soul->HandleMessage(SM_GET_TARGET, 0), 0); // nothing to lock on
+    fixture.Step();
+    EXPECT_EQ(target(), e[1]);
+    HudStatus r;
+    soul->HandleMessage(SM_GET_STATUS, reinterpret_cast<intptr_t>(&r));
+    EXPECT_EQ(r.targetLocked, 1);
+    EXPECT_EQ(r.light1, 1); // objects in sight
 }
 
 } // namespace
