@@ -10,6 +10,7 @@
 #include "support/map_grid_writer.h"
 #include "support/soak_scenario.h"
 #include "support/test_units.h"
+#include "support/turret_fixture.h"
 #include "support/unit_fx_writer.h"
 #include "support/chopper_fixture.h"
 #include "support/ground_units_fixture.h"
@@ -293,6 +294,14 @@ std::vector<MapRecord> MissionRecords()
     SetPath(viper, 0, {{360, 460}, {480, 460}, {480, 380}, {360, 380}},
             {Leg(0x8000), Leg(0x8000), Leg(0x8000), Leg(0x8000)});
     m.push_back(viper);
+    // Turrets: a gun turret that starts down and one that starts up, and a
+    // rocket turret, facing the players' ground.
+    for (int32_t i = 0; i < 3; ++i) {
+        MapRecord t = TurretRecord(i < 2 ? MAP_GUN_TURRET : MAP_ROCKET_TURRET, 260 + 180 * i, 250, i == 0 ? 1 : 0);
+        t.Set(MR_MIN_PLAYERS, -1).Set(MR_SIDE_BITS, kBoatSide).Set(MR_HOSTILE_MASK, kPlayerSide).Set(MR_SOUL_KIND, 1);
+        t.Set(MR_BEHAVIOUR_KIND, 3);
+        m.push_back(t);
+    }
     // Floating mines along its first leg: their bursts sink it.
     for (int32_t mx : {400, 430, 455, 480}) m.push_back(Mine(mx, 460, false));
     return m;
@@ -412,6 +421,7 @@ ClosingSoak::ClosingSoak(const ClosingSoakOptions& options) : options_(options),
     OpenWareResources(f);
     OpenGroundUnitResources(f);
     OpenChopperResources(f);
+    OpenTurretResources(f);
     f.resources.Open(vorn::test::ArchiveWriter().Add("Mine.FX", WriteDefaultUnitFx()), "closing_mine.rta");
     OpenSoakPictures(f);
     WorldTablesSpec spec;

@@ -3,10 +3,12 @@
 // template, bonuses of every kind and respawn value, spots, both teleports,
 // spawners, a trigger zone, mines of both kinds on a boat's path, barrels
 // and boxes counting to a mission bit, helicopters of the four kinds,
-// troopers, a gun kid and a Viper, the kinds that build nothing), a
+// troopers, a gun kid, a Viper, turrets of both kinds (one starting down),
+// the kinds that build nothing), a
 // local and a remote player whose inputs come from a fixed-seed generator
-// before every fifth step, with idle spells so the dead come back. Boats of
-// kind 5 and the AI soul stand in for the later units while the factory has
+// before every fifth step, with idle spells so the dead come back (the
+// players' craft are scripted test units). Boats of kind 5 and a behaviour
+// soul stand in for the escape boat and the AI soul where the factory has
 // none of its own. Each step ends with an optional paint pass and the world
 // hash; the log counts what every kind did.
 #pragma once

@@ -235,4 +235,32 @@ TEST_F(HubRoomTest, DropsPlayOnTheHubsClockAfterTheFadeIn)
     EXPECT_EQ(drop0[0] - drop1[0], -4 * 50);
 }
 
+TEST_F(HubRoomTest, GoldenFramesOfTheHubFadedInAndWithADoorOpen)
+{
+    Load(fixture::SevenHubDoors());
+    Cursor(320, 240);
+    constexpr uint32_t kFadedIn = 0xb04578ef, kDoorOpen = 0xf183abba;
+    uint32_t fadedIn = 0, doorOpen = 0;
+    // The frame's checksum; a frame unlike its golden one is kept as a PNG.
+    auto sum = [this](const char* name, uint32_t golden) {
+        const std::vector<uint8_t> f = screen_.display.Frame();
+        const uint32_t s = testsupport::FrameChecksum(f.data(), 640, 480, 640);
+        if (s != golden) {
+            platform::PaletteEntry pal[256];
+            screen_.display.GetPalette(pal);
+            testsupport::DumpIndexedPng(std::string(name) + ".png", f.data(), 640, 480, 640, pal);
+        }
+        return s;
+    };
+    // The fade (8 steps of 4 ticks), then Tab opens the nearest door (its
+    // four frames, one every second step), then Esc is ignored and
+    // Ctrl+Alt+Insert leaves.
+    drive_.Wait(40).Call([&] { fadedIn = sum("hub_faded_in", kFadedIn); });
+    drive_.Press(kTab).Wait(40).Call([&] { doorOpen = sum("hub_door_open", kDoorOpen); });
+    Login();
+    EXPECT_EQ(RunHubRoom(&hub_, 1), 0x8000);
+    EXPECT_EQ(testsupport::ChecksumText(fadedIn), testsupport::ChecksumText(kFadedIn));
+    EXPECT_EQ(testsupport::ChecksumText(doorOpen), testsupport::ChecksumText(kDoorOpen));
+}
+
 } // namespace
