@@ -74,7 +74,9 @@ Flight Fly(int local, int port0, int port1)
     // Only the leader would make bonus objects: both machines take its word.
     SetBonusObjectsOn(local == 0 ? 1 : 0);
     testsupport::ScreenDriver& d = rig.drive();
-    d.SetPassPause(300);
+    // Paced so that a partner held up for a moment is not taken for gone
+    // (2,000 runs of waiting).
+    d.SetPassPause(1000);
     d.SetIdleLimit(40000);
     d.Until(MissionUnderWay).Call([] { EXPECT_EQ(BonusFlag(), 1); });
     if (local == 0) {
