@@ -7,6 +7,7 @@
 #include "support/behavior_soul.h"
 #include "support/chopper_fixture.h"
 #include "support/ground_units_fixture.h"
+#include "support/hero_fixture.h"
 #include "support/map_grid_writer.h"
 #include "support/soak_scenario.h"
 #include "support/test_units.h"
@@ -14,14 +15,17 @@
 #include "support/unit_fx_writer.h"
 #include "support/chopper_fixture.h"
 #include "support/ground_units_fixture.h"
+#include "support/hero_fixture.h"
 #include "support/map_grid_writer.h"
 #include "support/ground_units_fixture.h"
+#include "support/hero_fixture.h"
 #include "support/map_grid_writer.h"
 #include "support/ware_fixture.h"
 #include "support/world_tables_writer.h"
 #include "world/ai/ai_soul.h"
 #include "world/ai/behavior_factories.h"
 #include "world/ai/movement_behaviors.h"
+#include "world/ai/player_soul.h"
 #include "world/data/game_tables.h"
 #include "world/data/map_grid.h"
 #include "world/data/map_objects.h"
@@ -167,6 +171,9 @@ std::vector<MapRecord> MissionRecords()
     MapRecord hero = UnitRecord(0, 0);
     hero.kind = MAP_HERO;
     hero.Set(MR_PLAYER_SLOT, -1).Set(MR_TEMPLATE_ID, 7);
+    hero.Set(MR_FLAGS, UF_TARGET_IF).Set(MR_RECORD_ID, kPlayerClass);
+    hero.Set(MR_SIDE_BITS, kPlayerSide).Set(MR_HOSTILE_MASK, kBoatSide | 8).Set(MR_PART_FLAGS, 0x107);
+    hero.Set(0x104, 0).Set(0x100 + 0x34, 1).Set(0x100 + 0x38, 1).Set(0x100 + 0x48, 3);
     m.push_back(hero);
     // Kinds that build nothing.
     for (int32_t kind : {2, 4, 12, 14, 18, 25}) {
@@ -354,9 +361,7 @@ struct ClosingSoak::Driver {
     AISoulMaker previousSoul = nullptr;
     bool soulStandIn = false;
     ZoneBehaviorMaker previousZone = nullptr;
-    ObjectPars playerPars;
-    ObjectLink players[2];
-    ScriptedSoul* souls[2] = {};
+    int32_t lastCraft[2] = {-1, -1};
     int32_t idle[2] = {};
     int32_t word[2] = {};
     Input input{0};
@@ -367,18 +372,26 @@ struct ClosingSoak::Driver {
     VTeleport* sequence = nullptr;
     size_t statusLines = 0;
 
+    // The player's soul builds the craft from the start place's template and
+    // brings the player back after a death.
     void NewPlayer(FixtureWorld& f, int32_t i)
     {
-        const PlayerSpot& spot = f.world().playerSpots[i];
-        MapRecord r = UnitRecord(FixedRound(spot.x), FixedRound(spot.y), spot.heading);
-        r.Set(MR_FLAGS, UF_CONTACT_COLLECTOR | UF_TARGET_IF).Set(MR_RECORD_ID, kPlayerClass);
-        r.Set(MR_SIDE_BITS, kPlayerSide).Set(MR_HOSTILE_MASK, kBoatSide | 8).Set(MR_PART_FLAGS, 0x107);
-        r.Set(0x104, 0).Set(0x100 + 0x34, 1).Set(0x100 + 0x38, 1).Set(0x100 + 0x48, 3);
-        auto* soul = new ScriptedSoul(i, i == 0 ? "Local" : "Remote");
-        if (i == 0) soul->controls.statusBar = &f.statusBar;
-        soul->finishAfterDeath = 2;
-        souls[i] = soul;
-        players[i].Set(new TestWaterUnit(f.objects.get(), r.bytes.data(), &playerPars, soul));
+        SoulControls c;
+        c.playerIndex = i;
+        std::snprintf(c.name, sizeof c.name, "%s", i == 0 ? "Local" : "Remote");
+        c.controlWord = &word[i];
+        if (i == 0) c.statusBar = &f.statusBar;
+        new PlayerSoul(&c);
+    }
+    // The player's craft now: the unit its soul flies, or null while dead.
+    static VOSObject* Craft(FixtureWorld& f, int32_t i)
+    {
+        for (VOSObject* o = f.objects->First(); o; o = o->next) {
+            auto* unit = dynamic_cast<VBaseObject*>(o);
+            auto* soul = unit && !unit->inactive ? dynamic_cast<PlayerSoul*>(unit->soul) : nullptr;
+            if (soul && soul->controls.playerIndex == i) return unit;
+        }
+        return nullptr;
     }
 };
 
@@ -402,7 +415,6 @@ ClosingSoak::ClosingSoak(const ClosingSoakOptions& options) : options_(options),
     m.missionId = 1;
     m.gameMessages = {900, 901, 902};
     for (size_t i = 0; i < 40; ++i) {
-        d.playerPars.words[i] = i == 0x3C / 4 ? 0x1E0000 : TestUnitPars()[i];
         StandInPars().words[i] = BoatPars()[i];
     }
     d.input.state = options.seed;
@@ -418,6 +430,7 @@ ClosingSoak::ClosingSoak(const ClosingSoakOptions& options) : options_(options),
     d.previousZone = SetZoneBehaviorMaker(CountingMaker);
 
     LoadUnitResources(f);
+    LoadHeroResources(f);
     OpenWareResources(f);
     OpenGroundUnitResources(f);
     OpenChopperResources(f);
@@ -455,7 +468,6 @@ ClosingSoak::ClosingSoak(const ClosingSoakOptions& options) : options_(options),
 ClosingSoak::~ClosingSoak()
 {
     Driver& d = *driver_;
-    for (ObjectLink& p : d.players) p.Reset();
     fixture_.reset();
     SetMapObjectBuilder(MAP_ESCAPE_BOAT, d.previousBoat);
     SetAISoulMaker(d.previousSoul);
@@ -471,14 +483,17 @@ uint64_t ClosingSoak::Step()
     MissionWorld& m = f.world();
     if (steps % 5 == 0) {
         for (int32_t i = 0; i < 2; ++i) {
-            VOSObject* craft = d.players[i].Get();
+            VOSObject* craft = Driver::Craft(f, i);
             if (!craft) {
-                // Dead: an idle spell, then back at the start place.
-                if (--d.idle[i] <= 0) {
-                    d.NewPlayer(f, i);
-                    ++log.playersBack;
-                }
+                // Dead: every control released for an idle spell, then fire
+                // pressed and released brings the player back.
+                --d.idle[i];
+                d.word[i] = d.idle[i] == 0 ? CB_GUN : 0;
                 continue;
+            }
+            if (craft->id != d.lastCraft[i]) {
+                if (d.lastCraft[i] != -1) ++log.playersBack;
+                d.lastCraft[i] = craft->id;
             }
             const uint32_t r = d.input.Next();
             if (d.idle[i] > 0) {
@@ -508,16 +523,12 @@ uint64_t ClosingSoak::Step()
                                static_cast<int32_t>(BF_DYING | BF_NO_PICTURE) | 1, 1);
                 }
             }
-            if (d.souls[i]) d.souls[i]->controlWord = d.word[i];
         }
     }
     f.Step();
     ++steps;
     for (int32_t i = 0; i < 2; ++i) {
-        if (!d.players[i].Get() && d.souls[i]) {
-            d.souls[i] = nullptr;
-            d.idle[i] = 30;
-        }
+        if (!Driver::Craft(f, i) && d.idle[i] <= 0 && d.word[i] == 0) d.idle[i] = 30;
     }
     if (!options_.observe) {
         if (options_.paintEvery > 0 && steps % options_.paintEvery == 0) Paint();
@@ -555,9 +566,9 @@ uint64_t ClosingSoak::Step()
     for (int32_t id : d.wares) log.waresDestroyed += waresNow.count(id) == 0;
     d.mines.swap(minesNow);
     d.wares.swap(waresNow);
-    for (ObjectLink& p : d.players) {
+    for (int32_t i = 0; i < 2; ++i) {
         int32_t at[3] = {};
-        if (VOSObject* craft = p.Get(); craft && craft->HandleMessage(OM_GET_TARGET, reinterpret_cast<intptr_t>(at)) &&
+        if (VOSObject* craft = Driver::Craft(f, i); craft && craft->HandleMessage(OM_GET_TARGET, reinterpret_cast<intptr_t>(at)) &&
                                         at[0] == IntToFixed(kInstantTo[0]) && at[1] == IntToFixed(kInstantTo[1]))
             ++log.instantTeleports;
     }
@@ -578,7 +589,7 @@ void ClosingSoak::Paint()
     camera.x = IntToFixed(kCentre);
     camera.y = IntToFixed(kCentre);
     int32_t at[3] = {};
-    if (VOSObject* craft = driver_->players[0].Get();
+    if (VOSObject* craft = Driver::Craft(f, 0);
         craft && craft->HandleMessage(OM_GET_TARGET, reinterpret_cast<intptr_t>(at))) {
         camera.x = at[0];
         camera.y = at[1];

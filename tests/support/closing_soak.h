@@ -7,7 +7,8 @@
 // the kinds that build nothing), a
 // local and a remote player whose inputs come from a fixed-seed generator
 // before every fifth step, with idle spells so the dead come back (the
-// players' craft are scripted test units). Boats of kind 5 and a behaviour
+// players' own souls fly hero ships built from the ship template and bring
+// them back after fire is pressed and released). Boats of kind 5 and a behaviour
 // soul stand in for the escape boat and the AI soul where the factory has
 // none of its own. Each step ends with an optional paint pass and the world
 // hash; the log counts what every kind did.
