@@ -256,3 +256,24 @@ TEST_F(Spots, ASentinelMetAgainOrASecondTriggerLeavesNoPictureOrLinkBehind)
 
 } // namespace
 } // namespace worldtest
+
+namespace worldtest {
+namespace {
+
+// Alternative counts from any record word: the draw's range wraps as the
+// 32-bit words do, so the lowest count draws like any other.
+TEST(SpotAlternatives, AnyCountDrawsWithoutOverflow)
+{
+    FixtureWorld fixture;
+    for (int32_t n : {0, 1, 3, -1, INT32_MIN, INT32_MAX}) {
+        SCOPED_TRACE(n);
+        const int32_t r = DrawAlternative(0, n);
+        EXPECT_TRUE(r == 0 || r == 1);
+        if (n == 0 || n == 1) {
+            EXPECT_EQ(r, 0) << "one or no alternative: this one lives";
+        }
+    }
+}
+
+} // namespace
+} // namespace worldtest

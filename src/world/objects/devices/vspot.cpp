@@ -22,7 +22,7 @@ constexpr int32_t kParkedX = -100;
 int32_t DrawAlternative(int32_t index, int32_t n)
 {
     if (n == 0) return 0;
-    return SyncRandom(0, n - 1) == index ? 0 : 1;
+    return SyncRandom(0, WrapSub(n, 1)) == index ? 0 : 1;
 }
 
 VOSObject* FindObjectById(VOS_System* system, int32_t id)
