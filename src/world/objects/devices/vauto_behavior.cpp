@@ -75,7 +75,7 @@ void VAutoBehavior::PreStep()
         requiredState = kActivatedSentinel;
         state = ZONE_ARMED;
     } else if (state == ZONE_APPROACH || state == ZONE_CENTRE) {
-        --timer;
+        timer = WrapSub(timer, 1);
     }
 }
 

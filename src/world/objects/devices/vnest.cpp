@@ -1,5 +1,6 @@
 #include "world/objects/devices/vnest.h"
 
+#include "common/fixed.h"
 #include "world/core/mission_world.h"
 #include "world/core/object_messages.h"
 #include "world/core/world_services.h"
@@ -65,7 +66,7 @@ void VNest::PreStep()
         if (n == 0) BrokenMapObjects(__LINE__);
         Choose((flags & NEST_RANDOM) ? SyncRandom(1, n) : 1);
     } else {
-        --countdown;
+        countdown = WrapSub(countdown, 1);
     }
 }
 

@@ -90,7 +90,7 @@ StaticPainterA* VTeleport::Effect(int32_t priority, uint8_t level, int32_t atX, 
 void VTeleport::PreStep()
 {
     if (state < TP_APPROACH || state > TP_COMING_OUT) return;
-    --timer;
+    timer = WrapSub(timer, 1);
     if ((state == TP_GOING_IN || state == TP_COMING_OUT) && effectPicture) {
         const int32_t v = WrapAdd(static_cast<int32_t>(int64_t{IntToFixed(WrapMul(110, timer))} / 75), kFixedHalf) >> 16;
         const int32_t level = state == TP_GOING_IN ? 34 + (220 - v) : 34 + v;
