@@ -121,11 +121,16 @@ TEST_F(ClosingRun, IntroLoginHubPilotDeskAndTheExitPicture)
     // The intro's movies (the maker's red, the game's green, the closing
     // blue picture): a click skips each, until the login screen shows.
     // One click per stage: a second one could reach the next.
+    // A click that came before a movie took input is lost: when nothing of
+    // a stage shows for a while, another click moves it on.
     std::vector<int> clicked;
+    int idle = 0;
     ASSERT_TRUE(WaitFor("login", ShowsHub, [&](const Screenshot& s) {
         const int stage = Shows(s, 255, 0, 0) ? 1 : Shows(s, 0, 255, 0) ? 2 : Shows(s, 0, 0, 255) ? 3 : 0;
-        if (stage != 0 && (clicked.empty() || clicked.back() != stage)) {
+        idle = stage == 0 ? idle + 1 : 0;
+        if ((stage != 0 && (clicked.empty() || clicked.back() != stage)) || (!clicked.empty() && idle >= 25)) {
             clicked.push_back(stage);
+            idle = 0;
             Keys({"click", "1"});
         }
     }));
