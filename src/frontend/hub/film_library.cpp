@@ -17,6 +17,7 @@
 #include "frontend/hub/film_rows.h"
 #include "frontend/hub/film_save.h"
 #include "frontend/hub/hub_data.h"
+#include "frontend/hub/hub_input.h"
 #include "frontend/hub/list_cell.h"
 #include "frontend/menus/menu.h"
 #include "frontend/menus/menu_fields.h"
@@ -81,34 +82,6 @@ FilmList& List()
     FilmList& list = Films();
     if (list.entries.size() < static_cast<size_t>(list.count) + 2) LoadLastMissionEntry();
     return list;
-}
-
-// A key stroke or a command event that ends a message, as every waiting
-// screen of the hub takes them: a press other than F1, or any command
-// event other than a mouse movement.
-void WaitForAnyInput()
-{
-    for (bool done = false; !done;) {
-        bool busy = false;
-        if (HasKeyStroke()) {
-            busy = true;
-            const int32_t key = WaitKeyStroke();
-            if (key == kKeyF1)
-                ShowHelpScreen();
-            else if (!(key & kKeyReleaseBit))
-                done = true;
-        } else {
-            FetchKeyStrokes();
-        }
-        if (!done && HasCommandEvent()) {
-            busy = true;
-            MouseState mouse{};
-            if (WaitCommandEvent(&mouse) != kEventCursorMoved) done = true;
-        } else if (!done) {
-            FetchCommandEvents();
-        }
-        if (!busy && !done) IdleWait();
-    }
 }
 
 int32_t RowY(const FilmLibraryState& s, int32_t i) { return kTop + i * s.step; }

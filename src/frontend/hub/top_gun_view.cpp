@@ -9,6 +9,7 @@
 #include "engine/vss/text_pattern.h"
 #include "engine/vss/vss_system.h"
 #include "frontend/hub/hub_data.h"
+#include "frontend/hub/hub_input.h"
 #include "frontend/hub/list_cell.h"
 #include "frontend/menus/palette_fade.h"
 #include "game/pilot_file.h"
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr int32_t kRowWidth = 590;
-constexpr int32_t kEventCursorMoved = 7;
-constexpr int32_t kKeyHelp = 0x3B;
 
 int32_t LineHeight(Font* font) { return font ? font->TextHeight("1") : 0; }
 
@@ -110,28 +109,7 @@ void ShowTopGunTable(EOM_Data* hub)
     hub->Draw();
     RunPaletteFade(8, 1, hub->tickCounter);
     FlushInput();
-
-    for (bool done = false; !done;) {
-        bool busy = false;
-        if (HasKeyStroke()) {
-            busy = true;
-            const int32_t key = WaitKeyStroke();
-            if (key == kKeyHelp)
-                ShowHelpScreen();
-            else if (!(key & kKeyReleaseBit))
-                done = true;
-        } else {
-            FetchKeyStrokes();
-        }
-        if (!done && HasCommandEvent()) {
-            busy = true;
-            MouseState mouse{};
-            if (WaitCommandEvent(&mouse) != kEventCursorMoved) done = true;
-        } else if (!done) {
-            FetchCommandEvents();
-        }
-        if (!busy && !done) IdleWait();
-    }
+    WaitForAnyInput();
 
     FlushInput();
     if (hub->sprites) {
