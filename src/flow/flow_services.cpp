@@ -43,12 +43,17 @@ public:
 
 } // namespace
 
+PlayerSoulServices& WorldPlayerSoulServices()
+{
+    static WorldPlayerSouls souls;
+    return souls;
+}
+
 void InstallFlowServices()
 {
     static FlowServices services;
     InstallEngineServices(&services);
     InstallGameWorldServices();
     InstallGameViewServices();
-    static WorldPlayerSouls souls;
-    InstallPlayerSoulServices(&souls);
+    InstallPlayerSoulServices(&WorldPlayerSoulServices());
 }

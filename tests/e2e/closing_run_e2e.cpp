@@ -5,14 +5,18 @@
 // screenshot of each is kept in the test output folder.
 #include "engine/shell/shell.h"
 #include "support/fixture_install.h"
+#include "game/film_file.h"
+#include "game/frame_packet.h"
 #include "game/pilot_file.h"
 #include "support/game_files_writer.h"
+#include "support/hub_golden.h"
 #include "support/png_dump.h"
 #include "support/temp_dir.h"
 #include "support/x_screen.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -38,6 +42,8 @@ int Count(const Screenshot& s, const std::function<bool(const uint8_t*)>& match)
 
 // A picture covers the 640 x 480 frame when it fills most of it, at any scale.
 constexpr int kCovered = 200000;
+// The mission's view leaves room for the cockpit.
+constexpr int kMissionView = 60000;
 
 class ClosingRun : public ::testing::Test {
 protected:
@@ -47,7 +53,7 @@ protected:
     {
         fixture::FixtureOptions o;
         o.configDesc.pilotName = "ace";
-        o.pilots = {{.name = "ace", .grade = 1, .currentDay = 0, .totalScore = 900}};
+        o.pilots = {{.name = "ace", .grade = 1, .currentDay = 0, .totalScore = 900, .won = {0}}};
         install_ = fixture::BuildFixtureInstallation(dir_.Path(), o);
         args.insert(args.begin(), std::string(VORN_BINARY_DIR) + "/src/programs/vorngame");
         game_ = std::make_unique<testsupport::BackgroundProgram>(
@@ -100,6 +106,35 @@ protected:
             return false;
         });
     }
+    // A mission's view (and a film's): the grey ramp of the mission's
+    // palette over much of the frame.
+    static bool ShowsMission(const Screenshot& s)
+    {
+        return Count(s, [](const uint8_t* p) { return p[0] >= 20 && p[0] == p[1] && p[1] == p[2]; }) > kMissionView;
+    }
+    // Screenshots for the given seconds, each one showing; tick is called
+    // once a second with the seconds passed.
+    bool Watch(const std::string& stage, int seconds, const std::function<bool(const Screenshot&)>& shows,
+               const std::function<void(int)>& tick)
+    {
+        const std::string file = testsupport::TestOutputDir() + "/closing_run_" + stage + ".ppm";
+        const auto start = std::chrono::steady_clock::now();
+        for (int passed = 0, ticked = 0; passed < seconds;) {
+            if (game_->Ended()) {
+                ADD_FAILURE() << "the game ended during " << stage;
+                return false;
+            }
+            Screenshot s;
+            if (testsupport::TakeScreenshot(file, s) && !shows(s)) {
+                ADD_FAILURE() << stage << " stopped showing after " << passed << " s";
+                return false;
+            }
+            passed = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count());
+            for (; ticked < passed && ticked < seconds; ++ticked) tick(ticked + 1);
+        }
+        return true;
+    }
     static bool Shows(const Screenshot& s, uint8_t r, uint8_t g, uint8_t b)
     {
         return Count(s, [&](const uint8_t* p) { return p[0] == r && p[1] == g && p[2] == b; }) > 1000;
@@ -115,7 +150,7 @@ protected:
     std::unique_ptr<testsupport::BackgroundProgram> game_;
 };
 
-TEST_F(ClosingRun, IntroLoginHubPilotDeskAndTheExitPicture)
+TEST_F(ClosingRun, TheWholeGameFromTheIntroToTheExitPicture)
 {
     Start({});
     // The intro's movies (the maker's red, the game's green, the closing
@@ -140,19 +175,91 @@ TEST_F(ClosingRun, IntroLoginHubPilotDeskAndTheExitPicture)
     Keys({"key", "Return"});
     ASSERT_TRUE(WaitFor("login_left", [](const Screenshot& s) { return !ShowsHub(s); }));
     ASSERT_TRUE(WaitFor("hub", ShowsHub));
-    // From the middle, Tab reaches the intercom's door, Shift+Tab the pilot
-    // desk's before it; Enter opens it.
-    Keys({"key", "--delay", "100", "Tab", "shift+Tab", "Return"});
+    // Once faded in, the window shows the hub's golden frame.
+    const testsupport::HubGoldenFrames golden = testsupport::RenderHubGoldenFrames();
+    EXPECT_EQ(golden.fadedIn.checksum, testsupport::kHubFadedInChecksum);
+    EXPECT_EQ(testsupport::WaitForScreen(testsupport::TestOutputDir() + "/closing_run_hub_golden.ppm",
+                                         golden.fadedIn.pixels, 640, 480, golden.fadedIn.palette.data()),
+              "");
+
+    // From the middle, Tab reaches the intercom's door; three more the
+    // Options door. C opens the page of more options, whose fourth button
+    // starts the default mission.
+    Keys({"key", "--delay", "150", "Tab", "Tab", "Tab", "Tab", "Return"});
+    ASSERT_TRUE(WaitFor("options", [](const Screenshot& s) { return ShowsRoom(s, 1); }));
+    Keys({"key", "--delay", "150", "c", "Down", "Down", "Down", "Return"});
+    ASSERT_TRUE(WaitFor("default_mission", ShowsMission));
+    ASSERT_TRUE(Watch("default_mission_flown", 10, ShowsMission, [](int second) {
+        // Ahead and turning, then firing.
+        if (second == 1) Keys({"keydown", "Up", "keydown", "Right"});
+        if (second == 4) Keys({"keyup", "Right", "keydown", "ctrl"});
+        if (second == 7) Keys({"keyup", "ctrl", "keyup", "Up"});
+    }));
+    // The in-game menu of the default mission: S, then R ends it; the hub
+    // comes back in the Options room, on its page of more options.
+    Keys({"key", "--delay", "300", "Escape", "s", "r"});
+    ASSERT_TRUE(WaitFor("options_again", [](const Screenshot& s) { return ShowsRoom(s, 1); }));
+    Keys({"key", "--delay", "300", "Escape", "Escape"});
+    ASSERT_TRUE(WaitFor("hub_after_options", ShowsHub));
+    EXPECT_FALSE(fs::exists(install_.gameDir / "r" / "lastmiss.d")) << "the default mission is not recorded";
+
+    // After a mission the hub's cursor is in the middle again: Tab reaches
+    // the intercom's door, another the quick-play door (a mission won). The
+    // hub mission is recorded; E, then R ends it.
+    Keys({"key", "--delay", "150", "Tab", "Tab", "Return"});
+    ASSERT_TRUE(WaitFor("quick_play", ShowsMission));
+    ASSERT_TRUE(Watch("quick_play_flown", 15, ShowsMission, [](int second) {
+        if (second == 1) Keys({"keydown", "Up"});
+        if (second == 5) Keys({"keydown", "Left"});
+        if (second == 8) Keys({"keyup", "Left", "keydown", "ctrl"});
+        if (second == 12) Keys({"keyup", "ctrl", "keyup", "Up"});
+    }));
+    Keys({"key", "--delay", "300", "Escape", "e", "r"});
+    ASSERT_TRUE(WaitFor("hub_after_quick_play", ShowsHub));
+    ASSERT_TRUE(fs::exists(install_.gameDir / "r" / "lastmiss.d"));
+
+    // The data room (two doors before the intercom's), L its film library;
+    // Enter plays the last mission's film, which ends by itself.
+    Keys({"key", "--delay", "150", "Tab", "shift+Tab", "shift+Tab", "Return"});
+    ASSERT_TRUE(WaitFor("data_room", [](const Screenshot& s) { return ShowsRoom(s, 2); }));
+    Keys({"key", "--delay", "300", "l", "Return"});
+    ASSERT_TRUE(WaitFor("film", ShowsMission));
+    // At its end the hub opens the film library again, in the data room:
+    // Esc leaves the library, Esc the data room.
+    ASSERT_TRUE(WaitFor("library_again", [](const Screenshot& s) { return ShowsRoom(s, 2); }));
+    Keys({"key", "--delay", "600", "Escape", "Escape"});
+    ASSERT_TRUE(WaitFor("hub_after_film", ShowsHub));
+
+    // The cursor is in the middle again: the pilot desk's door is the one
+    // before the intercom's. Leave the game, confirmed.
+    Keys({"key", "--delay", "150", "Tab", "shift+Tab", "Return"});
     ASSERT_TRUE(WaitFor("pilot_desk", [](const Screenshot& s) { return ShowsRoom(s, 0); }));
-    // Leave the game, confirmed.
     Keys({"key", "--delay", "100", "e", "r"});
     ASSERT_TRUE(WaitFor("exit_picture", ShowsExitPicture));
     Keys({"key", "space"});
     EXPECT_EQ(game_->Wait(), 0) << Output();
+
     EXPECT_EQ(fixture::ReadBytes(install_.gameDir / "r" / "vorn.cfg").size(), 128u);
-    const std::string pilot = PilotFileName("ace");
-    EXPECT_EQ(fixture::ReadBytes(install_.gameDir / "players" / pilot.substr(pilot.rfind('\\') + 1)).size(),
-              fixture::kPilotBytes);
+    const std::string pilotName = PilotFileName("ace");
+    const std::vector<uint8_t> pilot =
+        fixture::ReadBytes(install_.gameDir / "players" / pilotName.substr(pilotName.rfind('\\') + 1));
+    ASSERT_EQ(pilot.size(), fixture::kPilotBytes);
+    // The first mission was played once more, still won; the default
+    // mission counts nowhere.
+    const size_t progress = fixture::kCampaignOffset;
+    EXPECT_EQ(fixture::GetI32(pilot, progress + 336), 2 | 1 << 16) << "plays and the won bit";
+    EXPECT_EQ(fixture::GetI32(pilot, progress + 496), 1) << "missions won";
+    EXPECT_GT(fixture::GetI32(pilot, progress + 500), 0) << "time played";
+    EXPECT_EQ(fixture::ReadBytes(install_.gameDir / "r" / "topgun.000").empty(), false);
+    // The recorded quick play is the last film: its header names the
+    // mission and the pilot.
+    const std::vector<uint8_t> film = fixture::ReadBytes(install_.gameDir / "r" / "lastmiss.d");
+    GameSetup head;
+    ASSERT_GT(film.size(), kFilmSignatureSize + kGameSetupSize);
+    ASSERT_TRUE(ReadGameSetup(film.data() + kFilmSignatureSize, kGameSetupSize, head));
+    EXPECT_EQ(head.missionId, 0);
+    EXPECT_STREQ(head.pilotName.data(), "ace");
+    EXPECT_GT(head.steps, 0);
 }
 
 TEST_F(ClosingRun, AFastStartShowsTheShortCreditsAndEscLeavesTheLogin)

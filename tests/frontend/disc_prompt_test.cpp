@@ -252,9 +252,10 @@ TEST_F(DiscPromptTest, MapArchivesComeFromTheLocalMapsBeforeTheCd)
     EXPECT_NE(MissionArchives().map, -1);
     EXPECT_EQ(MissionArchives().second, -1);
     CloseMissionArchives();
-    ASSERT_EQ(OpenMissionArchives(kDefaultMission, nullptr), 1);  // DL01 is nowhere
-    EXPECT_EQ(MissionArchives().map, -1);
+    ASSERT_EQ(OpenMissionArchives(kDefaultMission, nullptr), 1);  // DL01: installed, without "_i"
+    EXPECT_EQ(FixtureOrigin("DL01.rta"), "local");
     EXPECT_EQ(MissionArchives().second, -1);
+    CloseMissionArchives();
 }
 
 TEST_F(DiscPromptTest, AnArchiveNameLeadingOutOfTheMapsDirectoryCountsAsMissing)

@@ -13,13 +13,6 @@
 #include "support/test_units.h"
 #include "support/turret_fixture.h"
 #include "support/unit_fx_writer.h"
-#include "support/chopper_fixture.h"
-#include "support/ground_units_fixture.h"
-#include "support/hero_fixture.h"
-#include "support/map_grid_writer.h"
-#include "support/ground_units_fixture.h"
-#include "support/hero_fixture.h"
-#include "support/map_grid_writer.h"
 #include "support/ware_fixture.h"
 #include "support/world_tables_writer.h"
 #include "world/ai/ai_soul.h"
@@ -46,9 +39,9 @@
 namespace worldtest {
 namespace {
 
-constexpr int32_t kPlayerClass = 1;
+constexpr int32_t kPlayerClass = kHeroClass;
 constexpr int32_t kBoatClass = 5;
-constexpr int32_t kPlayerSide = 2;
+constexpr int32_t kPlayerSide = kHeroSide;
 constexpr int32_t kBoatSide = 4;
 constexpr int32_t kCentre = 420;
 constexpr int32_t kInstantTo[2] = {250, 250};
@@ -168,13 +161,7 @@ std::vector<MapRecord> MissionRecords()
     // Start places of both players and the ship template they name.
     m.push_back(StartPlace(0, 300, 420, 0, 7));
     m.push_back(StartPlace(1, 520, 420, 128, 7));
-    MapRecord hero = UnitRecord(0, 0);
-    hero.kind = MAP_HERO;
-    hero.Set(MR_PLAYER_SLOT, -1).Set(MR_TEMPLATE_ID, 7);
-    hero.Set(MR_FLAGS, UF_TARGET_IF).Set(MR_RECORD_ID, kPlayerClass);
-    hero.Set(MR_SIDE_BITS, kPlayerSide).Set(MR_HOSTILE_MASK, kBoatSide | 8).Set(MR_PART_FLAGS, 0x107);
-    hero.Set(0x104, 0).Set(0x100 + 0x34, 1).Set(0x100 + 0x38, 1).Set(0x100 + 0x48, 3);
-    m.push_back(hero);
+    m.push_back(HeroTemplate(7));
     // Kinds that build nothing.
     for (int32_t kind : {2, 4, 12, 14, 18, 25}) {
         MapRecord r(kind);

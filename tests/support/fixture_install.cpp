@@ -5,6 +5,7 @@
 #include "support/briefing_room_writer.h"
 #include "support/campaign_writer.h"
 #include "support/data_base_writer.h"
+#include "support/fixture_mission.h"
 #include "support/font_writer.h"
 #include "support/hub_resources_writer.h"
 #include "support/show_resources.h"
@@ -79,7 +80,19 @@ void WriteFixtureArchive(const std::filesystem::path& file, const std::string& o
     archive.AddText("FIXTURE." + file.filename().string(), origin);
     if (file.filename() == "patch.rta") archive.Add("XLATTable.001", FixtureXlatTable());
     if (file.filename() == "vorn.rta") AddCampaign(archive, BuildCampaign(TinyCampaign(0), FixtureTexts()[69]));
-    // The first mission's map offers two start spots.
+    // The default mission and the first mission can be flown: every
+    // resource of the mission but the loading screens (in intro.rta), and
+    // two start places; the first mission's map names them as spots.
+    const std::string map = file.stem().string();
+    if (file.parent_path().filename() == "maps" && (map == "DL01" || map == "M01")) {
+        FixtureMissionSpec mission;
+        mission.map = map;
+        mission.language = FixtureTexts()[69];
+        mission.players = 2;
+        mission.heroShips = true;
+        mission.loadingScreens = false;
+        AddFixtureMission(archive, mission);
+    }
     if (file.filename() == "M01.rta") AddMapSpots(archive, "M01", {0, 1}, {"North", "South"}, FixtureTexts()[69]);
     if (file.filename() == "system.rta") {
         AddDiscPromptResources(archive);
@@ -93,8 +106,10 @@ void WriteFixtureArchive(const std::filesystem::path& file, const std::string& o
         AddCampaign(archive, BuildCampaign(TinyCampaign(0), FixtureTexts()[69]));
     }
     if (file.filename() == "sfx.rta") AddFixtureSounds(archive);
-    if (file.filename() == "intro.rta")
+    if (file.filename() == "intro.rta") {
         AddIntroResources(archive, FixtureTexts()[69], {"M01", "M02", "M03", "M04", "DL01"});
+        AddLoadingScreens(archive);
+    }
     // The login screen's resources (the hub family of variant 999), and the
     // two hub variants with seven doors, their rooms and transitions.
     if (file.filename() == "eom.rta") {
@@ -159,7 +174,7 @@ FixtureInstall BuildFixtureInstallation(const std::filesystem::path& root, const
 
 const std::vector<std::string>& FixtureLocalMaps()
 {
-    static const std::vector<std::string> maps = {"M01.rta"};
+    static const std::vector<std::string> maps = {"M01.rta", "DL01.rta"};
     return maps;
 }
 

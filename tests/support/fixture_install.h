@@ -1,12 +1,15 @@
 // A fixture installation: a directory laid out like an installed game
 // (r/ with vorn.cfg, vorn.opt, the text table and the patch archives;
-// players/; films/; maps/ with a local map archive) beside a fixture CD
+// players/; films/; maps/ with the local map archives) beside a fixture CD
 // directory (vorn_cd.lbl of disc 0, r/ with the nine archives, maps/ with
 // the tiny campaign's map archives) and a second CD of disc 1. The CDs' vorn.rta
 // holds the tiny campaign, system.rta the disc prompt's font and picture,
 // briefing.rta the briefing room's day-bar buttons, journal help picture and
-// the movie, end picture, text and frame every briefing falls back to;
-// every M01.rta holds two named start spots of the map M01.
+// the movie, end picture, text and frame every briefing falls back to,
+// intro.rta the intro and the missions' loading screens. The default mission
+// DL01 (in the installation's maps/) and the first mission M01 (every copy)
+// can be flown: their archives hold the whole mission with two start places
+// for hero ships; every M01.rta also names the two as start spots.
 #pragma once
 
 #include <filesystem>

@@ -7,8 +7,11 @@
 #include "support/fixture_world.h"
 #include "support/font_writer.h"
 #include "support/help_writer.h"
+#include "support/hero_fixture.h"
 #include "support/mission_map_writer.h"
 #include "support/test_fonts.h"
+#include "support/test_units.h"
+#include "support/test_weapons.h"
 #include "support/world_tables_writer.h"
 #include "world/core/mission_world.h"
 #include "world/objects/hud_status.h"
@@ -21,6 +24,15 @@ namespace fixture {
 namespace {
 
 constexpr int32_t kSpotSpacing = 40;
+constexpr int32_t kHeroTemplate = 7;
+
+// Colour c is the grey (c / 4) of the 6-bit ramp.
+std::vector<uint8_t> GreyPalette()
+{
+    std::vector<uint8_t> palette(768);
+    for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<uint8_t>(i / 3);
+    return palette;
+}
 
 void AddViewResources(vorn::test::ArchiveWriter& archive, const FixtureMissionSpec& spec)
 {
@@ -49,18 +61,20 @@ void AddViewResources(vorn::test::ArchiveWriter& archive, const FixtureMissionSp
         archive.Add("MissionTips_TXT" + s + "." + spec.language, HelpTextsBytes(help));
     }
     archive.Add("TEST", vorn::test::BuildFontResource(testsupport::MakeTestFont()));
-    archive.Add("Font_MLoad", font);
-    std::vector<uint8_t> palette(768);
-    for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<uint8_t>(i / 3);
-    for (int n = 1; n <= 19; ++n) {
-        archive.Add("LOAD_" + std::to_string(n) + ".Pict", std::vector<uint8_t>(640 * 480, static_cast<uint8_t>(n)));
-        archive.Add("LOAD_" + std::to_string(n) + ".Pal", palette);
-    }
-    archive.Add("MISS.GamePalette", palette);
+    archive.Add("MISS.GamePalette", GreyPalette());
     archive.Add("MISS.GameAlpha", testsupport::BuildColorTableResource(testsupport::GreyColorTables()));
 }
 
 } // namespace
+
+void AddLoadingScreens(vorn::test::ArchiveWriter& archive)
+{
+    archive.Add("Font_MLoad", vorn::test::BuildFontResource(vorn::test::MakeBlockFont(256, 8)));
+    for (int n = 1; n <= 19; ++n) {
+        archive.Add("LOAD_" + std::to_string(n) + ".Pict", std::vector<uint8_t>(640 * 480, static_cast<uint8_t>(n)));
+        archive.Add("LOAD_" + std::to_string(n) + ".Pal", GreyPalette());
+    }
+}
 
 void AddFixtureMission(vorn::test::ArchiveWriter& archive, const FixtureMissionSpec& spec)
 {
@@ -80,12 +94,24 @@ void AddFixtureMission(vorn::test::ArchiveWriter& archive, const FixtureMissionS
     map.objectives = {{0x1, 0x0101}, {0x6, 0x0203}};
     vorn::test::AddMissionMap(archive, map);
 
+    if (spec.loadingScreens) AddLoadingScreens(archive);
+
     worldtest::WorldTablesSpec tables;
     tables.mapName = spec.map;
     tables.languageSuffix = spec.language;
     tables.mapObjects.clear();
+    const int32_t ship = spec.heroShips ? kHeroTemplate : 1;
     for (int32_t p = 0; p < spec.players; ++p)
-        tables.mapObjects.push_back(worldtest::StartPlace(p, 100 + kSpotSpacing * p, 120, 16 * p));
+        tables.mapObjects.push_back(worldtest::StartPlace(p, 100 + kSpotSpacing * p, 120, 16 * p, ship));
+    if (spec.heroShips) {
+        tables.mapObjects.push_back(worldtest::HeroTemplate(kHeroTemplate));
+        worldtest::SetHeroTables(tables);
+        worldtest::AddHeroResources(archive);
+        worldtest::AddBurstFlames(archive);
+        // The shots' pictures (the hero's own smoke cloud is among its resources).
+        const vorn::test::ArchiveWriter shots = worldtest::MunitionPictures(false);
+        for (const vorn::test::ArchiveEntryDesc& e : shots.entries()) archive.Add(e.name, e.data);
+    }
     worldtest::AddWorldTables(archive, tables);
 }
 

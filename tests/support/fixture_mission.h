@@ -30,10 +30,18 @@ struct FixtureMissionSpec {
     uint32_t failingMask = 0x100;
     // The sectors: 64 by 64 pixels from this origin.
     int32_t sectorOriginX = 0, sectorOriginY = 512;
+    // The players fly the world's hero ships from a ship template (their
+    // resources and tables in the archive); false: the start places name no
+    // template, for MissionPilots.
+    bool heroShips = false;
+    // The loading screens' pictures and font; false: they are elsewhere.
+    bool loadingScreens = true;
 };
 
 // Every resource the run reads, in one archive.
 void AddFixtureMission(vorn::test::ArchiveWriter& archive, const FixtureMissionSpec& spec);
+// The loading screens' 19 pictures with their palettes, and their font.
+void AddLoadingScreens(vorn::test::ArchiveWriter& archive);
 
 class PilotCraft;
 

@@ -67,6 +67,9 @@ std::vector<uint8_t> PilotBytes(const PilotDesc& s)
         PutI32(b, c + 828, s.currentDay);
         PutI32(b, c + 832, s.currentMission);
         PutI32(b, c + 836, s.difficulty);
+        for (int32_t k : s.won)
+            if (k >= 0 && k < 40) PutI32(b, c + 336 + 4 * static_cast<size_t>(k), 1 | 1 << 16);
+        PutI32(b, c + 496, static_cast<int32_t>(s.won.size()));
     }
     return b;
 }

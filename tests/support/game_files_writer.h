@@ -40,6 +40,8 @@ struct PilotDesc {
     int32_t currentMission = 0;
     int32_t difficulty = 0;
     int32_t totalScore = 0;
+    // Ordinals of the missions won (each played once), counted as won.
+    std::vector<int32_t> won{};
 };
 inline constexpr size_t kPilotBytes = 13629;
 inline constexpr size_t kCampaignOffset = 189;

@@ -1,5 +1,6 @@
 #include "support/mission_rig.h"
 
+#include "flow/flow_services.h"
 #include "flow/frame_tick.h"
 #include "engine/vss/map_pattern.h"
 #include "game/frame_packet.h"
@@ -44,6 +45,13 @@ MissionRig::MissionRig(const RigOptions& options)
     spec.objectivesMask = options.objectivesMask;
     spec.sectorOriginX = options.sectorOriginX;
     spec.sectorOriginY = options.sectorOriginY;
+    spec.heroShips = heroShips_ = options.heroShips;
+    if (heroShips_) {
+        // As the hub leaves it: no ship chosen, each start place's own.
+        for (int32_t& choice : params.shipChoice) choice = -1;
+        InstallPlayerSoulServices(&WorldPlayerSoulServices());
+        RegisterSharedManager(static_cast<int32_t>(SharedTypeId::RTimeP), &runtimePictures_);
+    }
     vorn::test::ArchiveWriter archive;
     fixture::AddFixtureMission(archive, spec);
     const std::filesystem::path file = scene_.install().gameDir / "mission.rta";
@@ -65,6 +73,10 @@ MissionRig::~MissionRig()
     if (runBroken_ && kept.mapPicture) kept.mapPicture->sprites = nullptr;
     FreeKeptMapData(kept);
     if (archive_ >= 0) CloseArchive(scene_.fs(), archive_);
+    if (heroShips_) {
+        PurgeSharedCache(kPurgeEverything);
+        UnregisterSharedManager(static_cast<int32_t>(SharedTypeId::RTimeP));
+    }
     StopFrameExchange();
     SetCurrentFrameExchange(previousExchange_);
     InstallWorldServices(previousWorld_);
@@ -132,6 +144,7 @@ bool MissionRig::PlayFilm(const char* fileName)
     params.missionId = setup.missionId;
     params.difficulty = setup.difficulty;
     params.bonusFlag = setup.bonus;
+    for (size_t i = 0; i < setup.startSpots.size(); ++i) params.shipChoice[i] = setup.startSpots[i];
     Run();
     CloseFilm(&params, &result);
     RestoreExchangePlayers();

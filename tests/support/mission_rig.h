@@ -9,6 +9,7 @@
 
 #include "engine/mem_res/resource_archive.h"
 #include "engine/system/engine_context.h"
+#include "engine/vss/shared_rtimep.h"
 #include "engine/vss/color_tables.h"
 #include "engine/vss/game_palette.h"
 #include "engine/vss/palette_system.h"
@@ -61,6 +62,9 @@ struct RigOptions {
     int localPlayer = 0;
     // false: the display installed already (the real window) shows the run.
     bool headlessDisplay = true;
+    // The players are the world's own souls in hero ships (the game's
+    // player souls); false: the fixture's pilots.
+    bool heroShips = false;
 };
 
 class MissionRig {
@@ -109,6 +113,8 @@ private:
     FrameExchange exchange_;
     FrameExchange* previousExchange_ = nullptr;
     fixture::MissionPilots pilots_;
+    SharedRTimeP runtimePictures_;
+    bool heroShips_ = false;
     int32_t archive_ = -1;
     bool runBroken_ = false;
     MissionRunHook previousStep_ = nullptr;

@@ -40,18 +40,22 @@ MapRecord UnitRecord(int32_t x, int32_t y, int32_t heading)
     return r;
 }
 
-void LoadUnitResources(FixtureWorld& fixture, int32_t armorLow, int32_t armorHigh)
+void AddBurstFlames(vorn::test::ArchiveWriter& archive)
 {
-    vorn::test::ArchiveWriter archive;
-    archive.Add(std::string(kTestUnitName) + ".FX", WriteDefaultUnitFx());
-    archive.Add("GAME.ArmorTable", WriteUniformArmorTable(4, 4, 4, 4, armorLow, armorHigh));
-    // The flames of the bursts.
     for (const char* flame : {"FireBurst0", "FireBurst3"}) {
         vorn::test::RuntimePictureDesc desc;
         desc.width = desc.height = 12;
         for (int f = 0; f < 3; ++f) desc.frames.push_back(vorn::test::MakeRuntimeFrame(12, 12, f * 17 + 5));
         archive.Add(flame, vorn::test::BuildRuntimePictureResource(desc));
     }
+}
+
+void LoadUnitResources(FixtureWorld& fixture, int32_t armorLow, int32_t armorHigh)
+{
+    vorn::test::ArchiveWriter archive;
+    archive.Add(std::string(kTestUnitName) + ".FX", WriteDefaultUnitFx());
+    archive.Add("GAME.ArmorTable", WriteUniformArmorTable(4, 4, 4, 4, armorLow, armorHigh));
+    AddBurstFlames(archive);
     fixture.resources.Open(archive, "units.rta");
     LoadArmorTable("GAME.ArmorTable");
     WeaponPars burst;

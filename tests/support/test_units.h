@@ -23,6 +23,9 @@ ObjectParsWords TestUnitPars();
 // A record at whole pixels (x, y) with ORP source -1 (the defaults).
 MapRecord UnitRecord(int32_t x, int32_t y, int32_t heading = 0);
 
+// The bursts' flames "FireBurst0" and "FireBurst3".
+void AddBurstFlames(vorn::test::ArchiveWriter& archive);
+
 // Everything a unit reads: "TESTUNIT.FX", the armour table (every list
 // {100, low, high}, 4 classes of each kind) and one death burst, opened in
 // the fixture's resources and loaded into the mission.

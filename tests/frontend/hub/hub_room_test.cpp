@@ -12,7 +12,7 @@
 #include "game/startup.h"
 #include "support/frame_checksum.h"
 #include "support/frontend_screen_scope.h"
-#include "support/png_dump.h"
+#include "support/hub_golden.h"
 #include "support/hub_resources_writer.h"
 #include "support/resource_fixture.h"
 #include "support/screen_driver.h"
@@ -170,30 +170,16 @@ TEST_F(HubRoomTest, WithoutDoorsTabAndTheRightButtonDoNothing)
     EXPECT_EQ(X(), 320);
 }
 
-constexpr uint32_t kHubFadedIn = 0xb04578ef;
-constexpr uint32_t kHubDoorOpen = 0xf183abba;
-
-TEST_F(HubRoomTest, TheHubFadedInAndWithADoorOpenMatchItsFrames)
+TEST(HubGoldenFrames, TheHubFadedInAndWithADoorOpenMatchTheirFrames)
 {
-    Load(fixture::SevenHubDoors());
-    uint32_t faded = 0, open = 0;
-    auto grab = [this](const char* name, uint32_t* sum, uint32_t want) {
-        const std::vector<uint8_t> frame = screen_.display.Frame();
-        *sum = testsupport::FrameChecksum(frame.data(), 640, 480, 640);
-        if (*sum != want) {
-            platform::PaletteEntry pal[256];
-            screen_.display.GetPalette(pal);
-            testsupport::DumpIndexedPng(name, frame.data(), 640, 480, 640, pal);
-        }
-    };
-    drive_.Wait(40).Call([&] { grab("hub_faded_in.png", &faded, kHubFadedIn); });
-    drive_.Press(kTab).Wait(40).Call([&] { grab("hub_door_open.png", &open, kHubDoorOpen); });
-    Login();
-    EXPECT_EQ(RunHubRoom(&hub_, 1), kChoiceLogin);
-    EXPECT_EQ(HubDoors().doors[3]->state, kDoorOpen);
-    EXPECT_EQ(testsupport::ChecksumText(faded), testsupport::ChecksumText(kHubFadedIn)) << "see hub_faded_in.png";
-    EXPECT_EQ(testsupport::ChecksumText(open), testsupport::ChecksumText(kHubDoorOpen)) << "see hub_door_open.png";
-    EXPECT_NE(faded, open);
+    const testsupport::HubGoldenFrames frames = testsupport::RenderHubGoldenFrames();
+    EXPECT_EQ(frames.choice, kChoiceLogin) << "Ctrl+Alt+Insert leaves";
+    EXPECT_TRUE(frames.nearestDoorOpen);
+    EXPECT_EQ(testsupport::ChecksumText(frames.fadedIn.checksum), testsupport::ChecksumText(testsupport::kHubFadedInChecksum))
+        << "see hub_faded_in.png";
+    EXPECT_EQ(testsupport::ChecksumText(frames.doorOpen.checksum),
+              testsupport::ChecksumText(testsupport::kHubDoorOpenChecksum))
+        << "see hub_door_open.png";
 }
 
 // Records the pass at which each drop plays.
@@ -233,34 +219,6 @@ TEST_F(HubRoomTest, DropsPlayOnTheHubsClockAfterTheFadeIn)
     EXPECT_EQ(drop0[5] - drop0[0], 5 * 4 * 376);
     EXPECT_EQ(drop1[1] - drop1[0], 4 * 2001);
     EXPECT_EQ(drop0[0] - drop1[0], -4 * 50);
-}
-
-TEST_F(HubRoomTest, GoldenFramesOfTheHubFadedInAndWithADoorOpen)
-{
-    Load(fixture::SevenHubDoors());
-    Cursor(320, 240);
-    constexpr uint32_t kFadedIn = 0xb04578ef, kDoorOpen = 0xf183abba;
-    uint32_t fadedIn = 0, doorOpen = 0;
-    // The frame's checksum; a frame unlike its golden one is kept as a PNG.
-    auto sum = [this](const char* name, uint32_t golden) {
-        const std::vector<uint8_t> f = screen_.display.Frame();
-        const uint32_t s = testsupport::FrameChecksum(f.data(), 640, 480, 640);
-        if (s != golden) {
-            platform::PaletteEntry pal[256];
-            screen_.display.GetPalette(pal);
-            testsupport::DumpIndexedPng(std::string(name) + ".png", f.data(), 640, 480, 640, pal);
-        }
-        return s;
-    };
-    // The fade (8 steps of 4 ticks), then Tab opens the nearest door (its
-    // four frames, one every second step), then Esc is ignored and
-    // Ctrl+Alt+Insert leaves.
-    drive_.Wait(40).Call([&] { fadedIn = sum("hub_faded_in", kFadedIn); });
-    drive_.Press(kTab).Wait(40).Call([&] { doorOpen = sum("hub_door_open", kDoorOpen); });
-    Login();
-    EXPECT_EQ(RunHubRoom(&hub_, 1), 0x8000);
-    EXPECT_EQ(testsupport::ChecksumText(fadedIn), testsupport::ChecksumText(kFadedIn));
-    EXPECT_EQ(testsupport::ChecksumText(doorOpen), testsupport::ChecksumText(kDoorOpen));
 }
 
 } // namespace
