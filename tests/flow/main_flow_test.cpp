@@ -4,9 +4,15 @@
 // exit picture at the end.
 #include "flow/main_flow.h"
 
+#include "engine/mem_res/resource_archive.h"
+#include "engine/mem_res/shared_data.h"
 #include "engine/sound/sound_system.h"
+#include "engine/system/delayed_actions.h"
 #include "engine/system/engine_context.h"
+#include "engine/vss/color_tables.h"
+#include "engine/vss/game_palette.h"
 #include "frontend/hub/hub_screen.h"
+#include "game/campaign.h"
 #include "game/film_file.h"
 #include "game/frame_exchange.h"
 #include "game/frame_packet.h"
@@ -14,11 +20,13 @@
 #include "game/mission_result.h"
 #include "game/pilot_file.h"
 #include "game/startup.h"
+#include "game/text_table.h"
 #include "platform/dos_path.h"
 #include "platform/periodic_timer.h"
 #include "support/film_writer.h"
 #include "support/fixture_install.h"
 #include "support/game_files_writer.h"
+#include "support/recording_sound_system.h"
 #include "support/resource_fixture.h"
 #include "support/temp_dir.h"
 #include "world/core/mission_world.h"
@@ -118,6 +126,11 @@ protected:
         film_ = fixture::FilmSetupBytes(d);
     }
     fs::path Game(const std::string& name) const { return install_.gameDir / name; }
+    fs::path PilotFile(const std::string& name) const
+    {
+        const std::string file = PilotFileName(name);
+        return Game("players") / file.substr(file.rfind('\\') + 1);
+    }
 
     ScopedEngineContext context_;
     vorn::test::ScopedFatalThrow fatal_;
@@ -261,3 +274,103 @@ TEST_F(MainFlowTest, TheStartChoosesIntroOrCreditsAndTheLoginByItsName)
 }
 
 } // namespace
+
+// The exit path seen from what it leaves behind at each point it can be
+// watched: the exit picture, a delayed action queued under it, the sound
+// system's last stop and its deletion, and the return. The game's sound
+// system is swapped for a recording one while the hub is up, so that the
+// stops and the deletion are seen.
+class MainFlowShutdownTest : public MainFlowTest {
+protected:
+    struct WatchedSound : fixtures::RecordingSoundSystem {
+        explicit WatchedSound(MainFlowShutdownTest* t) : test(t) {}
+        ~WatchedSound() override { test->Watch("sound deleted"); }
+        void StopAllSounds() override { test->Watch("sounds stopped"); }
+        MainFlowShutdownTest* test;
+    };
+    struct DelayedWatch {
+        ~DelayedWatch() { test->Watch("delayed action"); }
+        MainFlowShutdownTest* test;
+    };
+
+    MainFlowShutdownTest()
+    {
+        MainFlowScreens& s = CurrentMainFlowScreens();
+        s.runHub = [this](MissionParams&, MissionResult&, GameSetup&, KeptMapData&, int32_t) {
+            delete SetGameSoundSystem(new WatchedSound(this));
+            // What the exit path writes is taken away here, so that its writing shows.
+            pilotFile_ = PilotFile("ace");
+            fixture::WriteBytes(Game("r/vorn.cfg"), std::vector<uint8_t>(128, 0));
+            fixture::WriteBytes(pilotFile_, kMarker);
+            watched_.clear();
+            return kHubQuit;
+        };
+        s.showExitPicture = [this] {
+            Watch("exit picture");
+            if (dirty_) MarkPilotDirty();
+            DelayDelete(new DelayedWatch{this});
+        };
+    }
+    // One line of what stands: the loaded data, the pilot file and vorn.cfg
+    // written since the hub, the archives open (by the entry each fixture
+    // archive holds), the palette, the colour tables, the frame exchange and
+    // the run-time picture manager.
+    void Watch(const std::string& point)
+    {
+        std::string line = point + ":";
+        auto put = [&line](bool on, const char* what) {
+            if (on) line += std::string(" ") + what;
+        };
+        put(!Campaigns().empty(), "campaigns");
+        put(TextStringCount() > 0, "texts");
+        put(!Films().entries.empty(), "films");
+        put(fixture::ReadBytes(pilotFile_) != kMarker, "pilot-saved");
+        put(fixture::ReadBytes(Game("r/vorn.cfg")) != std::vector<uint8_t>(128, 0), "cfg-written");
+        if (const ResourceFileSystem* fs = GetResourceFileSystem())
+            for (const char* a : {"sfx", "system", "patch", "patch_fx", "sound"})
+                put(ResourceExists(*fs, ("FIXTURE." + std::string(a) + ".rta").c_str()) != 0, a);
+        put(GetGamePalette() != nullptr, "palette");
+        put(GetColorTablesState().scale != nullptr, "colours");
+        put(CurrentFrameExchange().started, "exchange");
+        put(GetResourceFileSystem() && FindSharedManager(34) != nullptr, "pictures");
+        watched_.push_back(line);
+    }
+
+    const std::vector<uint8_t> kMarker{'n', 'o', 't', ' ', 's', 'a', 'v', 'e', 'd'};
+    std::vector<std::string> watched_;
+    fs::path pilotFile_;
+    bool dirty_ = false;
+};
+
+TEST_F(MainFlowShutdownTest, TheExitPathStopsSavesClosesAndDeletesInItsOrder)
+{
+    const std::string all = " campaigns texts films";
+    const std::string archives = " sfx system patch patch_fx sound";
+    const std::vector<uint8_t> pilot = fixture::ReadBytes(PilotFile("ace")), cfg = fixture::ReadBytes(Game("r/vorn.cfg"));
+    for (bool dirty : {false, true}) {
+        SCOPED_TRACE(dirty ? "dirty pilot" : "clean pilot");
+        dirty_ = dirty;
+        fixture::WriteBytes(PilotFile("ace"), pilot);
+        fixture::WriteBytes(Game("r/vorn.cfg"), cfg);
+        ResetStartupState();
+        EXPECT_EQ(Main({"-fast", "-nos", "-login", "ace"}), 0);
+        Watch("returned");
+        const std::string saved = std::string(dirty ? " pilot-saved" : "") + " cfg-written";
+        EXPECT_EQ(watched_, (std::vector<std::string>{
+                                // Sound stops before the exit picture; everything still stands.
+                                "sounds stopped:" + all + archives + " palette colours exchange pictures",
+                                "exit picture:" + all + archives + " palette colours exchange pictures",
+                                // Delayed actions run first, before anything is freed.
+                                "delayed action:" + all + archives + " palette colours exchange pictures",
+                                // The pilot (only when dirty) and vorn.cfg are written; the
+                                // lists, texts, four archives, palette and colour tables are
+                                // gone before the sound stops and the sound system goes.
+                                "sounds stopped:" + saved + " sound exchange pictures",
+                                "sound deleted:" + saved + " sound exchange pictures",
+                                // Then the sound archive, the picture manager, the exchange.
+                                "returned:" + saved,
+                            }));
+        // A clean pilot's file is left as it stands.
+        EXPECT_EQ(fixture::ReadBytes(pilotFile_) == kMarker, !dirty);
+    }
+}
