@@ -9,25 +9,33 @@
 #include "engine/sound/sound_system.h"
 #include "engine/system/delayed_actions.h"
 #include "engine/system/engine_context.h"
+#include "engine/system/timers.h"
 #include "engine/vss/color_tables.h"
+#include "engine/vss/directx_screen.h"
 #include "engine/vss/game_palette.h"
+#include "frontend/frontend_context.h"
+#include "frontend/hub/hub_data.h"
 #include "frontend/hub/hub_screen.h"
 #include "game/campaign.h"
 #include "game/film_file.h"
 #include "game/frame_exchange.h"
 #include "game/frame_packet.h"
+#include "game/game_world_services.h"
 #include "game/kept_map_data.h"
 #include "game/mission_result.h"
 #include "game/pilot_file.h"
 #include "game/startup.h"
 #include "game/text_table.h"
 #include "platform/dos_path.h"
+#include "platform/headless/headless_display.h"
 #include "platform/periodic_timer.h"
 #include "support/film_writer.h"
 #include "support/fixture_install.h"
 #include "support/game_files_writer.h"
 #include "support/recording_sound_system.h"
 #include "support/resource_fixture.h"
+#include "support/screen_driver.h"
+#include "support/show_resources.h"
 #include "support/temp_dir.h"
 #include "world/core/mission_world.h"
 #include "flow/mission_run.h"
@@ -35,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -373,4 +382,133 @@ TEST_F(MainFlowShutdownTest, TheExitPathStopsSavesClosesAndDeletesInItsOrder)
         // A clean pilot's file is left as it stands.
         EXPECT_EQ(fixture::ReadBytes(pilotFile_) == kMarker, !dirty);
     }
+}
+
+// The game's own hub (and the screens it shows) inside the main flow, on a
+// headless display that keeps every colour any frame showed, driven through
+// the idle hook; the hub's sounds are recorded.
+class MainFlowHubTest : public MainFlowTest {
+protected:
+    struct ColourDisplay : platform::HeadlessDisplay {
+        void Unlock() override
+        {
+            HeadlessDisplay::Unlock();
+            const std::vector<uint8_t> f = Frame();
+            shown.insert(f.begin(), f.end());
+            for (const TimerSlot& slot : CurrentEngine().timers.slots)
+                if (slot.state != TimerSlot::kFree && slot.callback == &HubTick) hubClock = true;
+        }
+        std::set<uint8_t> shown;
+        bool hubClock = false; // a frame shown while the hub's clock ran: the hub or a transition
+    };
+    struct HubSound : fixtures::RecordingSoundSystem {
+        SoundHandle PlayStream(const char* name, uint32_t, const PlayParams*, int32_t) override
+        {
+            streams.push_back(name);
+            return SH_STREAM | static_cast<SoundHandle>(streams.size());
+        }
+        void StopAllSounds() override { ++allStopped; }
+        std::vector<std::string> streams;
+        int allStopped = 0;
+    };
+
+    MainFlowHubTest()
+    {
+        ResetFrontend();
+        CurrentFrontend().sound = &sound_;
+        ResetDisplayScreenState();
+        platform::SetDisplay(&display_);
+        // The result screen names a mission's failure messages by its map.
+        world_ = InstallWorldServices(&InstallGameWorldServices());
+    }
+    ~MainFlowHubTest() override
+    {
+        InstallWorldServices(world_);
+        platform::SetDisplay(nullptr);
+        ResetDisplayScreenState();
+        ResetFrontend();
+    }
+    // The steps of the film in lastmiss.d (-1 without one).
+    int32_t LastFilmSteps() const
+    {
+        const std::vector<uint8_t> film = fixture::ReadBytes(Game("r/lastmiss.d"));
+        GameSetup s;
+        return film.size() >= 16u + kGameSetupSize && ReadGameSetup(film.data() + 16, kGameSetupSize, s) ? s.steps : -1;
+    }
+
+    ColourDisplay display_;
+    HubSound sound_;
+    testsupport::ScreenDriver drive_;
+    WorldServices* world_ = nullptr;
+};
+
+TEST_F(MainFlowHubTest, AFailedHubMissionShowsItsResultAndIsPlayedAgainAtOnce)
+{
+    fixture::FilmDesc old;
+    old.steps = 5555;
+    old.fileName = "lastmiss.d";
+    fixture::WriteBytes(Game("r/lastmiss.d"), fixture::FilmBytes(old));
+
+    // The first run fails after 500 steps with its map data kept; the run
+    // played again ends (code 1) after 2000.
+    struct Seen {
+        int32_t kept, lastFilm, plays, timePlayed;
+        bool won;
+    };
+    std::vector<Seen> seen;
+    CurrentMainFlowScreens().missionRun = [&](MissionParams& p, MissionResult& r, KeptMapData& k) {
+        log_.push_back("mission " + std::to_string(p.mode) + (FilmRecording() ? " recorded" : ""));
+        seen.push_back({k.kept, -1, 0, 0, false});
+        k.kept = 1;
+        r = MissionResult{};
+        r.code = runs_.empty() ? kMissionFailed : kMissionRunning;
+        r.steps = runs_.empty() ? 500 : 2000;
+        runs_.push_back({});
+    };
+    std::set<uint8_t> resultColours;
+    CurrentMainFlowScreens().runHub = [&](MissionParams& p, MissionResult& r, GameSetup& g, KeptMapData& k,
+                                          int32_t code) {
+        log_.push_back("hub " + std::to_string(code));
+        if (code != kMissionFailed) return kHubQuit + int32_t(log_.size() < 3); // 1 first, then quit
+        // What step 25 left before the hub: the pilot saved with the failed
+        // play counted, the short film not kept over the last one.
+        const std::optional<PilotRecord> saved = DecodePilotRecord(fixture::ReadBytes(PilotFile("ace")));
+        EXPECT_TRUE(saved.has_value());
+        if (saved) {
+            const CampaignProgress& c = saved->campaigns[0];
+            seen.back() = {k.kept, LastFilmSteps(), int32_t(c.playRecord[0] & 0xFFFF), c.timePlayed[0],
+                           (c.playRecord[0] & kMissionWonBit) != 0};
+        }
+        EXPECT_EQ(Films().LastMission().steps, 5555);
+        display_.shown.clear();
+        drive_.Until([&] { return display_.shown.count(fixture::kFailedResultColour) != 0; })
+            .Call([&] { resultColours = display_.shown; })
+            .Wait(80) // its fade-in: a key before it ends is flushed
+            .Press(0x39);
+        const int32_t choice = RunHub(p, r, g, k, code);
+        log_.push_back("the hub's answer " + std::to_string(choice));
+        return choice;
+    };
+    EXPECT_EQ(Main({"-fast", "-nos", "-login", "ace"}), 0);
+    EXPECT_TRUE(drive_.ScriptDone());
+
+    EXPECT_EQ(log_, (std::vector<std::string>{"after login", "hub 0", "mission 16 recorded", "hub 2",
+                                              "the hub's answer 1", "mission 16 recorded", "hub 1", "exit"}));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].plays, 1);
+    EXPECT_EQ(seen[0].timePlayed, 500);
+    EXPECT_FALSE(seen[0].won);
+    EXPECT_EQ(seen[0].lastFilm, 5555);
+    EXPECT_EQ(seen[0].kept, 1); // the hub left the map data for the run played again
+    EXPECT_EQ(seen[1].kept, 1);
+    // The failed screen's picture, and no frame of the hub or of a
+    // transition movie (both run on the hub's clock); no hub music; the
+    // sounds stopped once it was left.
+    EXPECT_EQ(resultColours.count(fixture::kFailedResultColour), 1u);
+    EXPECT_EQ(resultColours.count(fixture::kWonResultColour), 0u);
+    EXPECT_FALSE(display_.hubClock);
+    EXPECT_TRUE(sound_.streams.empty());
+    EXPECT_EQ(sound_.allStopped, 1);
+    // The run played again is the last film now; the old one is the backup.
+    EXPECT_EQ(LastFilmSteps(), 2000);
 }
