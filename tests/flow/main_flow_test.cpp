@@ -7,6 +7,7 @@
 #include "engine/mem_res/resource_archive.h"
 #include "engine/mem_res/shared_data.h"
 #include "engine/sound/sound_system.h"
+#include "engine/sound/voices.h"
 #include "engine/system/delayed_actions.h"
 #include "engine/system/engine_context.h"
 #include "engine/system/timers.h"
@@ -15,7 +16,9 @@
 #include "engine/vss/game_palette.h"
 #include "frontend/frontend_context.h"
 #include "frontend/hub/hub_data.h"
+#include "frontend/hub/hub_doors.h"
 #include "frontend/hub/hub_screen.h"
+#include "frontend/menus/login_screen.h"
 #include "game/campaign.h"
 #include "game/film_file.h"
 #include "game/frame_exchange.h"
@@ -43,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -284,6 +288,32 @@ TEST_F(MainFlowTest, TheStartChoosesIntroOrCreditsAndTheLoginByItsName)
 
 } // namespace
 
+TEST_F(MainFlowTest, WithoutSoundTheSoundSystemHasNeitherDigitalSoundNorCdMusic)
+{
+    struct Case {
+        std::vector<const char*> args;
+        int32_t digital, cd;
+        bool device;
+    };
+    // The fixture's CD is in its drive: with sound, CD music is there too.
+    for (const Case& c : {Case{{"-fast", "-nos", "-login", "ace"}, 0, -2, true},
+                          Case{{"-fast", "-nos", "-nosound", "-login", "ace"}, -1, -1, false}}) {
+        SCOPED_TRACE(c.args.size());
+        ResetStartupState();
+        Case seen{{}, 99, 99, false};
+        CurrentMainFlowScreens().runHub = [&](MissionParams&, MissionResult&, GameSetup&, KeptMapData&, int32_t) {
+            SoundSystem* s = GetGameSoundSystem();
+            seen = {{}, s ? s->GetDigitalState() : 99, s ? s->GetCdState() : 99, DirectSoundRunning()};
+            EXPECT_EQ(s ? s->PlaySample("SFX.MenuOn", nullptr, 0x7FFF) != -1 : false, c.device);
+            return kHubQuit;
+        };
+        EXPECT_EQ(Main(c.args), 0);
+        EXPECT_EQ(seen.digital, c.digital);
+        EXPECT_EQ(seen.cd, c.cd);
+        EXPECT_EQ(seen.device, c.device);
+    }
+}
+
 // The exit path seen from what it leaves behind at each point it can be
 // watched: the exit picture, a delayed action queued under it, the sound
 // system's last stop and its deletion, and the return. The game's sound
@@ -395,11 +425,17 @@ protected:
             HeadlessDisplay::Unlock();
             const std::vector<uint8_t> f = Frame();
             shown.insert(f.begin(), f.end());
-            for (const TimerSlot& slot : CurrentEngine().timers.slots)
-                if (slot.state != TimerSlot::kFree && slot.callback == &HubTick) hubClock = true;
+            hubClock = hubClock || HubClockRunning();
+            doors = doors || HubDoors().count > 0;
+            soundDevice = soundDevice || DirectSoundRunning();
+            for (int v = 0; v < kVoiceCount; ++v) voiceBusy = voiceBusy || !IsVoiceFree(v);
+            if (watch) watch();
         }
         std::set<uint8_t> shown;
         bool hubClock = false; // a frame shown while the hub's clock ran: the hub or a transition
+        bool doors = false; // a frame shown with the hub's doors
+        bool soundDevice = false, voiceBusy = false;
+        std::function<void()> watch;
     };
     struct HubSound : fixtures::RecordingSoundSystem {
         SoundHandle PlayStream(const char* name, uint32_t, const PlayParams*, int32_t) override
@@ -427,6 +463,19 @@ protected:
         platform::SetDisplay(nullptr);
         ResetDisplayScreenState();
         ResetFrontend();
+    }
+    static bool HubClockRunning()
+    {
+        for (const TimerSlot& slot : CurrentEngine().timers.slots)
+            if (slot.state != TimerSlot::kFree && slot.callback == &HubTick) return true;
+        return false;
+    }
+    // One of the eight exit pictures (colours 230 to 237) was shown.
+    bool ExitColourShown() const
+    {
+        for (int c = 230; c < 238; ++c)
+            if (display_.shown.count(static_cast<uint8_t>(c))) return true;
+        return false;
     }
     // The steps of the film in lastmiss.d (-1 without one).
     int32_t LastFilmSteps() const
@@ -511,4 +560,33 @@ TEST_F(MainFlowHubTest, AFailedHubMissionShowsItsResultAndIsPlayedAgainAtOnce)
     EXPECT_EQ(sound_.allStopped, 1);
     // The run played again is the last film now; the old one is the backup.
     EXPECT_EQ(LastFilmSteps(), 2000);
+}
+
+TEST_F(MainFlowHubTest, WithoutSoundTheWholeGameRunsSilently)
+{
+    // The game's own login, hub and exit picture, through the game's own
+    // sound system.
+    CurrentMainFlowScreens() = DefaultMainFlowScreens();
+    CurrentFrontend().sound = nullptr;
+    bool soundSystemSilent = true;
+    display_.watch = [&] {
+        SoundSystem* s = GetGameSoundSystem();
+        soundSystemSilent = soundSystemSilent && s && s->GetDigitalState() == -1 && s->GetCdState() == -1;
+    };
+    auto login = [] { return *LoginText(0) != 0; };
+    auto hub = [] { return HubDoors().count > 0; };
+    auto exitPicture = [this] { return ExitColourShown(); };
+    constexpr int kEnter = 0x1C, kEsc = 0x01, kSpace = 0x39, kCtrl = 0x1D, kAlt = 0x38, kInsert = 0x52;
+    drive_.Until(login).Wait(40).Press(kEnter);
+    drive_.Until(hub).Wait(80).Down(kCtrl).Down(kAlt).Down(kInsert).Up(kInsert).Up(kAlt).Up(kCtrl);
+    drive_.Until(login).Wait(40).Press(kEsc);
+    drive_.Until(exitPicture).Wait(40).Press(kSpace);
+    EXPECT_EQ(Main({"-fast", "-nos", "-nosound"}), 0);
+    EXPECT_TRUE(drive_.ScriptDone());
+    EXPECT_TRUE(display_.doors); // the hub was up
+    EXPECT_EQ(PilotName(CurrentPilot()), "ace");
+    // No sound device was opened and no voice ever played.
+    EXPECT_TRUE(soundSystemSilent);
+    EXPECT_FALSE(display_.soundDevice);
+    EXPECT_FALSE(display_.voiceBusy);
 }
