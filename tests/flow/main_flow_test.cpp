@@ -14,6 +14,7 @@
 #include "engine/vss/color_tables.h"
 #include "engine/vss/directx_screen.h"
 #include "engine/vss/game_palette.h"
+#include "engine/vss/palette_system.h"
 #include "frontend/frontend_context.h"
 #include "frontend/hub/hub_data.h"
 #include "frontend/hub/hub_doors.h"
@@ -45,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -464,6 +466,13 @@ protected:
         ResetDisplayScreenState();
         ResetFrontend();
     }
+    // The game's palette reads as its source (and is not black).
+    static bool FadedIn()
+    {
+        const PaletteSystem* p = GetGamePalette();
+        return p && p->Source() && std::equal(p->Current(), p->Current() + 768, p->Source()) &&
+               std::any_of(p->Current(), p->Current() + 768, [](uint8_t v) { return v != 0; });
+    }
     static bool HubClockRunning()
     {
         for (const TimerSlot& slot : CurrentEngine().timers.slots)
@@ -530,9 +539,10 @@ TEST_F(MainFlowHubTest, AFailedHubMissionShowsItsResultAndIsPlayedAgainAtOnce)
         }
         EXPECT_EQ(Films().LastMission().steps, 5555);
         display_.shown.clear();
-        drive_.Until([&] { return display_.shown.count(fixture::kFailedResultColour) != 0; })
+        // The screen takes its key once it has faded in.
+        drive_.Until([&] { return display_.shown.count(fixture::kFailedResultColour) != 0 && FadedIn(); })
             .Call([&] { resultColours = display_.shown; })
-            .Wait(80) // its fade-in: a key before it ends is flushed
+            .Wait(3)
             .Press(0x39);
         const int32_t choice = RunHub(p, r, g, k, code);
         log_.push_back("the hub's answer " + std::to_string(choice));
@@ -573,14 +583,15 @@ TEST_F(MainFlowHubTest, WithoutSoundTheWholeGameRunsSilently)
         SoundSystem* s = GetGameSoundSystem();
         soundSystemSilent = soundSystemSilent && s && s->GetDigitalState() == -1 && s->GetCdState() == -1;
     };
-    auto login = [] { return *LoginText(0) != 0; };
-    auto hub = [] { return HubDoors().count > 0; };
-    auto exitPicture = [this] { return ExitColourShown(); };
+    // Each screen takes its key once it has faded in.
+    auto login = [] { return *LoginText(0) != 0 && FadedIn(); };
+    auto hub = [] { return HubDoors().count > 0 && FadedIn(); };
+    auto exitPicture = [this] { return ExitColourShown() && FadedIn(); };
     constexpr int kEnter = 0x1C, kEsc = 0x01, kSpace = 0x39, kCtrl = 0x1D, kAlt = 0x38, kInsert = 0x52;
-    drive_.Until(login).Wait(40).Press(kEnter);
-    drive_.Until(hub).Wait(80).Down(kCtrl).Down(kAlt).Down(kInsert).Up(kInsert).Up(kAlt).Up(kCtrl);
-    drive_.Until(login).Wait(40).Press(kEsc);
-    drive_.Until(exitPicture).Wait(40).Press(kSpace);
+    drive_.Until(login).Wait(3).Press(kEnter);
+    drive_.Until(hub).Wait(3).Down(kCtrl).Down(kAlt).Down(kInsert).Up(kInsert).Up(kAlt).Up(kCtrl);
+    drive_.Until(login).Wait(3).Press(kEsc);
+    drive_.Until(exitPicture).Wait(3).Press(kSpace);
     EXPECT_EQ(Main({"-fast", "-nos", "-nosound"}), 0);
     EXPECT_TRUE(drive_.ScriptDone());
     EXPECT_TRUE(display_.doors); // the hub was up
