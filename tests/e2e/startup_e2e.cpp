@@ -136,6 +136,25 @@ TEST_F(StartupE2e, TheFixtureInstallationGetsThroughTheStartUpAndRecordsTheCdDri
     EXPECT_LT(cfg[92], 26) << int(cfg[92]);
 }
 
+TEST_F(StartupE2e, WithoutSoundTheGameRunsToItsEndWithoutCdMusic)
+{
+    // The sound system writes its CD state into the configuration, which
+    // goes back into vorn.cfg at the end: -2 with CD music (the fixture CD
+    // is in its drive), -1 when it was made without any sound.
+    struct Case {
+        std::vector<std::string> args;
+        int32_t cdState;
+    };
+    for (const Case& c : {Case{{"-nos"}, -2}, Case{{"-nos", "-nosound"}, -1}}) {
+        SCOPED_TRACE(c.args.back());
+        RunResult r = Run({}, c.args);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        const std::vector<uint8_t> cfg = fixture::ReadBytes(Cfg());
+        ASSERT_EQ(cfg.size(), 128u);
+        EXPECT_EQ(static_cast<int32_t>(cfg[0] | cfg[1] << 8 | cfg[2] << 16 | uint32_t(cfg[3]) << 24), c.cdState);
+    }
+}
+
 TEST_F(StartupE2e, APipeInPlaceOfTheConfigurationIsAMissingConfiguration)
 {
     Build({});
