@@ -1,9 +1,11 @@
 // A whole mission for the mission run's tests: every resource a run reads
 // (loading screens, fonts, the game view, the cockpit at both resolutions,
 // the online help, the in-game menu's fonts, the map and the world's tables
-// with a start place per player), and pilots standing in for the players'
-// souls until the world's own player soul is wired: each flies a craft of the
-// object system by its player's state word and takes the digit commands.
+// with a start place per player). Its players fly either the world's hero
+// ships (heroShips: the ship template, the hero's resources and tables in
+// the archive) or the craft of the fixture's pilots, which stand in for the
+// players' souls: each flies by its player's state word, takes the digit
+// commands and counts what it is asked.
 //
 //   vorn::test::ArchiveWriter a;
 //   fixture::AddFixtureMission(a, {});        // "DL01", the fixture's language

@@ -84,9 +84,6 @@ void LoadHeroResources(FixtureWorld& fixture, bool withUnits)
         loaded.done = true;
         if (withUnits) LoadUnitResources(fixture);
         UseRuntimePictures(fixture);
-        std::vector<std::pair<int8_t, int8_t>> table;
-        for (int cell = 0; cell < 81; ++cell)
-            for (int gun = 0; gun < 4; ++gun) table.push_back({int8_t(gun * 3 - 5), int8_t(4 - gun)});
         vorn::test::ArchiveWriter archive;
         AddHeroResources(archive);
         fixture.resources.Open(archive, "hero.rta");
