@@ -89,6 +89,30 @@ protected:
             if (testsupport::RunProgram(keys) == 0) return;
         ADD_FAILURE() << "xdotool failed";
     }
+    // Sends the keys, then waits for the stage. A screen empties the input
+    // queue as it starts, so keys that came too early are lost: when the
+    // stage has not come after a while, the keys are sent again (only keys
+    // that do no harm twice).
+    bool KeysFor(const std::string& stage, const std::vector<std::string>& keys,
+                 const std::function<bool(const Screenshot&)>& done)
+    {
+        Keys(keys);
+        int idle = 0;
+        return WaitFor(stage, done, [&](const Screenshot&) {
+            if (++idle < 40) return;
+            idle = 0;
+            Keys(keys);
+        });
+    }
+    // Sends the keys and waits until the screen shows something else: the
+    // screen they open has started (and emptied the input queue).
+    bool KeysChangeScreen(const std::string& stage, const std::vector<std::string>& keys)
+    {
+        Screenshot before;
+        const std::string file = testsupport::TestOutputDir() + "/closing_run_" + stage + ".ppm";
+        for (int tries = 0; tries < 20 && !testsupport::TakeScreenshot(file, before); ++tries) {}
+        return KeysFor(stage, keys, [&](const Screenshot& s) { return s.rgb != before.rgb; });
+    }
     static bool Covered(const Screenshot& s, const std::function<bool(const uint8_t*)>& match)
     {
         return Count(s, match) > kCovered;
@@ -172,8 +196,7 @@ TEST_F(ClosingRun, TheWholeGameFromTheIntroToTheExitPicture)
     EXPECT_FALSE(clicked.empty());
     // The fixture pilot is shown: Enter logs in; the login fades out and the
     // hub fades in.
-    Keys({"key", "Return"});
-    ASSERT_TRUE(WaitFor("login_left", [](const Screenshot& s) { return !ShowsHub(s); }));
+    ASSERT_TRUE(KeysFor("login_left", {"key", "Return"}, [](const Screenshot& s) { return !ShowsHub(s); }));
     ASSERT_TRUE(WaitFor("hub", ShowsHub));
     // Once faded in, the window shows the hub's golden frame.
     const testsupport::HubGoldenFrames golden = testsupport::RenderHubGoldenFrames();
@@ -187,8 +210,8 @@ TEST_F(ClosingRun, TheWholeGameFromTheIntroToTheExitPicture)
     // starts the default mission.
     Keys({"key", "--delay", "150", "Tab", "Tab", "Tab", "Tab", "Return"});
     ASSERT_TRUE(WaitFor("options", [](const Screenshot& s) { return ShowsRoom(s, 1); }));
-    Keys({"key", "--delay", "150", "c", "Down", "Down", "Down", "Return"});
-    ASSERT_TRUE(WaitFor("default_mission", ShowsMission));
+    ASSERT_TRUE(KeysChangeScreen("more_options", {"key", "c"}));
+    ASSERT_TRUE(KeysFor("default_mission", {"key", "--delay", "150", "Down", "Down", "Down", "Return"}, ShowsMission));
     ASSERT_TRUE(Watch("default_mission_flown", 10, ShowsMission, [](int second) {
         // Ahead and turning, then firing.
         if (second == 1) Keys({"keydown", "Up", "keydown", "Right"});
@@ -197,10 +220,9 @@ TEST_F(ClosingRun, TheWholeGameFromTheIntroToTheExitPicture)
     }));
     // The in-game menu of the default mission: S, then R ends it; the hub
     // comes back in the Options room, on its page of more options.
-    Keys({"key", "--delay", "300", "Escape", "s", "r"});
-    ASSERT_TRUE(WaitFor("options_again", [](const Screenshot& s) { return ShowsRoom(s, 1); }));
-    Keys({"key", "--delay", "300", "Escape", "Escape"});
-    ASSERT_TRUE(WaitFor("hub_after_options", ShowsHub));
+    ASSERT_TRUE(KeysFor("options_again", {"key", "--delay", "500", "Escape", "s", "r"},
+                        [](const Screenshot& s) { return ShowsRoom(s, 1); }));
+    ASSERT_TRUE(KeysFor("hub_after_options", {"key", "--delay", "500", "Escape", "Escape"}, ShowsHub));
     EXPECT_FALSE(fs::exists(install_.gameDir / "r" / "lastmiss.d")) << "the default mission is not recorded";
 
     // After a mission the hub's cursor is in the middle again: Tab reaches
@@ -214,27 +236,28 @@ TEST_F(ClosingRun, TheWholeGameFromTheIntroToTheExitPicture)
         if (second == 8) Keys({"keyup", "Left", "keydown", "ctrl"});
         if (second == 12) Keys({"keyup", "ctrl", "keyup", "Up"});
     }));
-    Keys({"key", "--delay", "300", "Escape", "e", "r"});
-    ASSERT_TRUE(WaitFor("hub_after_quick_play", ShowsHub));
+    ASSERT_TRUE(KeysFor("hub_after_quick_play", {"key", "--delay", "500", "Escape", "e", "r"}, ShowsHub));
     ASSERT_TRUE(fs::exists(install_.gameDir / "r" / "lastmiss.d"));
 
     // The data room (two doors before the intercom's), L its film library;
     // Enter plays the last mission's film, which ends by itself.
     Keys({"key", "--delay", "150", "Tab", "shift+Tab", "shift+Tab", "Return"});
     ASSERT_TRUE(WaitFor("data_room", [](const Screenshot& s) { return ShowsRoom(s, 2); }));
-    Keys({"key", "--delay", "300", "l", "Return"});
-    ASSERT_TRUE(WaitFor("film", ShowsMission));
+    ASSERT_TRUE(KeysChangeScreen("film_library", {"key", "l"}));
+    ASSERT_TRUE(KeysFor("film", {"key", "Return"}, ShowsMission));
     // At its end the hub opens the film library again, in the data room:
     // Esc leaves the library, Esc the data room.
     ASSERT_TRUE(WaitFor("library_again", [](const Screenshot& s) { return ShowsRoom(s, 2); }));
-    Keys({"key", "--delay", "600", "Escape", "Escape"});
-    ASSERT_TRUE(WaitFor("hub_after_film", ShowsHub));
+    ASSERT_TRUE(KeysFor("hub_after_film", {"key", "--delay", "600", "Escape", "Escape"}, ShowsHub));
 
     // The cursor is in the middle again: the pilot desk's door is the one
     // before the intercom's. Leave the game, confirmed.
     Keys({"key", "--delay", "150", "Tab", "shift+Tab", "Return"});
     ASSERT_TRUE(WaitFor("pilot_desk", [](const Screenshot& s) { return ShowsRoom(s, 0); }));
-    Keys({"key", "--delay", "100", "e", "r"});
+    // E opens the confirmation and R confirms, sent once: a second key
+    // would end the exit picture.
+    ASSERT_TRUE(KeysChangeScreen("leave_confirmation", {"key", "e"}));
+    Keys({"key", "r"});
     ASSERT_TRUE(WaitFor("exit_picture", ShowsExitPicture));
     Keys({"key", "space"});
     EXPECT_EQ(game_->Wait(), 0) << Output();
