@@ -77,7 +77,7 @@ protected:
             if (done(s)) return true;
             if (between) between(s);
         }
-        ADD_FAILURE() << "no " << stage;
+        ADD_FAILURE() << "no " << stage << "; the game wrote:\n" << Output();
         return false;
     }
     // Keys (or a click) to the game's window, found anew each time: the game
@@ -184,7 +184,7 @@ TEST_F(ClosingRun, TheWholeGameFromTheIntroToTheExitPicture)
     // a stage shows for a while, another click moves it on.
     std::vector<int> clicked;
     int idle = 0;
-    ASSERT_TRUE(WaitFor("login", ShowsHub, [&](const Screenshot& s) {
+    const bool login = WaitFor("login", ShowsHub, [&](const Screenshot& s) {
         const int stage = Shows(s, 255, 0, 0) ? 1 : Shows(s, 0, 255, 0) ? 2 : Shows(s, 0, 0, 255) ? 3 : 0;
         idle = stage == 0 ? idle + 1 : 0;
         if ((stage != 0 && (clicked.empty() || clicked.back() != stage)) || (!clicked.empty() && idle >= 25)) {
@@ -192,18 +192,19 @@ TEST_F(ClosingRun, TheWholeGameFromTheIntroToTheExitPicture)
             idle = 0;
             Keys({"click", "1"});
         }
-    }));
+    });
+    std::string stages;
+    for (int c : clicked) stages += " " + std::to_string(c);
+    ASSERT_TRUE(login) << "clicked at the stages" << stages;
     EXPECT_FALSE(clicked.empty());
     // The fixture pilot is shown: Enter logs in; the login fades out and the
-    // hub fades in.
-    ASSERT_TRUE(KeysFor("login_left", {"key", "Return"}, [](const Screenshot& s) { return !ShowsHub(s); }));
-    ASSERT_TRUE(WaitFor("hub", ShowsHub));
-    // Once faded in, the window shows the hub's golden frame.
+    // hub fades in, to the hub's golden frame (the login's picture has the
+    // same colours: only the whole frame tells them apart).
     const testsupport::HubGoldenFrames golden = testsupport::RenderHubGoldenFrames();
     EXPECT_EQ(golden.fadedIn.checksum, testsupport::kHubFadedInChecksum);
-    EXPECT_EQ(testsupport::WaitForScreen(testsupport::TestOutputDir() + "/closing_run_hub_golden.ppm",
-                                         golden.fadedIn.pixels, 640, 480, golden.fadedIn.palette.data()),
-              "");
+    ASSERT_TRUE(KeysFor("hub", {"key", "Return"}, [&](const Screenshot& s) {
+        return testsupport::CompareScreen(s, golden.fadedIn.pixels, 640, 480, golden.fadedIn.palette.data()).empty();
+    }));
 
     // From the middle, Tab reaches the intercom's door; three more the
     // Options door. C opens the page of more options, whose fourth button

@@ -30,6 +30,9 @@ SdlWindow::~SdlWindow()
 
 namespace {
 
+// How long the main thread's wait for events lasts at the most.
+constexpr int kWakeCheckMs = 10;
+
 // Started once per process and never stopped: stopping it unloads the
 // libraries SDL opened, and a second window would load them all again.
 bool StartVideo()
@@ -152,13 +155,16 @@ WaitResult SdlWindow::Wait(SignalEvent* mouseEvent)
             std::lock_guard<std::mutex> lock(mutex_);
             if (!queue_.empty()) return WaitResult::Message;
         }
+        // The game thread's wake-ups come as pushed events, and a pushed
+        // event can fail to wake a blocked wait, or fail to be queued at all
+        // (a full queue): the wait is short, and the flags and a present
+        // asked for are looked at after every pass whatever woke it.
         SDL_Event e;
-        if (!SDL_WaitEvent(&e)) {
-            SDL_Delay(1);
-            continue;
+        if (SDL_WaitEventTimeout(&e, kWakeCheckMs)) {
+            Handle(e);
+            while (SDL_PollEvent(&e)) Handle(e);
         }
-        Handle(e);
-        while (SDL_PollEvent(&e)) Handle(e);
+        if (presentPending_.exchange(false)) display_.Present(renderer_);
     }
 }
 
