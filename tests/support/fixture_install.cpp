@@ -65,7 +65,9 @@ void AddFixtureSounds(vorn::test::ArchiveWriter& archive)
                            "SFX.MenuOff",      "SFX.EOM_Door0",  "SFX.EOM_Door1",   "SFX.EOM_Door2",  "SFX.EOM0_Drop0",
                            "SFX.EOM0_Drop1",   "SFX.EOM1_Drop0", "SFX.EOM1_Drop1",  "SFX.CPT_CWeapon", "SFX.CPT_LOF",
                            "SFX.CPT_LowShield", "SFX.CPT_ObjComp", "SFX.CPT_ScrOff", "SFX.CPT_ScrOn",  "SFX.CPT_TgtFnd",
-                           "SFX.CPT_TgtLost"};
+                           "SFX.CPT_TgtLost",  "SFX.Game_Ambient0", "SFX.Game_BONUS_ON", "SFX.Game_BONUS_UP",
+                           "SFX.Game_MineUp",  "SFX.Game_TPAmbient", "SFX.Game_TPIn",  "SFX.Game_TPOut",
+                           "SFX.Game_TurrDown", "SFX.Game_TurrUp"};
     double hz = 330;
     for (const char* name : names) {
         archive.Add(name, fixtures::Pcm8Bytes(fixtures::ToneFrames(2205, 1, 22050, hz, 12000)));

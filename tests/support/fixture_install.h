@@ -68,7 +68,7 @@ std::vector<uint8_t> FixtureXlatTable();
 void WriteFixtureArchive(const std::filesystem::path& file, const std::string& origin);
 
 // sfx.rta's samples: the login's, the menus', the doors', the hub's drops,
-// and the status bar's.
+// the status bar's and the mission world's.
 void AddFixtureSounds(vorn::test::ArchiveWriter& archive);
 
 // "Font_CDIn" (the body font) and "CD_InsertPicture" (a 240 x 120 picture).

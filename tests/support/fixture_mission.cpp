@@ -9,6 +9,7 @@
 #include "support/help_writer.h"
 #include "support/hero_fixture.h"
 #include "support/mission_map_writer.h"
+#include "support/sound_fixtures.h"
 #include "support/test_fonts.h"
 #include "support/test_units.h"
 #include "support/test_weapons.h"
@@ -108,6 +109,10 @@ void AddFixtureMission(vorn::test::ArchiveWriter& archive, const FixtureMissionS
         worldtest::SetHeroTables(tables);
         worldtest::AddHeroResources(archive);
         worldtest::AddBurstFlames(archive);
+        // The samples the hero's sound list names.
+        for (int i = 0; i < 6; ++i)
+            archive.Add("Snd" + std::to_string(i),
+                        fixtures::Pcm8Bytes(fixtures::ToneFrames(2205, 1, 22050, 220.0 + 55 * i, 8000)));
         // The shots' pictures (the hero's own smoke cloud is among its resources).
         const vorn::test::ArchiveWriter shots = worldtest::MunitionPictures(false);
         for (const vorn::test::ArchiveEntryDesc& e : shots.entries()) archive.Add(e.name, e.data);
