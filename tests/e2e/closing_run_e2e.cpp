@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -77,7 +78,7 @@ protected:
             if (done(s)) return true;
             if (between) between(s);
         }
-        ADD_FAILURE() << "no " << stage << "; the game wrote:\n" << Output();
+        ADD_FAILURE() << "no " << stage << "; the game wrote:\n" << Output() << Threads();
         return false;
     }
     // Keys (or a click) to the game's window, found anew each time: the game
@@ -162,6 +163,19 @@ protected:
     static bool Shows(const Screenshot& s, uint8_t r, uint8_t g, uint8_t b)
     {
         return Count(s, [&](const uint8_t* p) { return p[0] == r && p[1] == g && p[2] == b; }) > 1000;
+    }
+    // Where the game's threads stand, when gdb is there to say it.
+    std::string Threads() const
+    {
+        const std::string command = "gdb -p " + std::to_string(game_->Pid()) +
+                                    " -batch -ex 'thread apply all bt 25' 2>/dev/null";
+        std::string text;
+        if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[4096];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+            ::pclose(pipe);
+        }
+        return text.empty() ? std::string() : "\nits threads:\n" + text;
     }
     std::string Output() const
     {

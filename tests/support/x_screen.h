@@ -36,6 +36,7 @@ public:
     // True once it has ended; its exit code then (-1 when killed).
     bool Ended();
     int ExitCode() const { return code_; }
+    int Pid() const { return pid_; }
     // Waits for its end; kills it first when kill is set.
     int Wait(bool kill = false);
 
