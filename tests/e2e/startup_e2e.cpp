@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "game/pilot_file.h"
 #include "support/fixture_install.h"
+#include "support/game_files_writer.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -155,30 +157,34 @@ TEST_F(StartupE2e, WithoutSoundTheGameRunsToItsEndWithoutCdMusic)
     }
 }
 
-TEST_F(StartupE2e, TheDefaultMissionIsFlownWithSoundAndTheGameEnds)
+TEST_F(StartupE2e, AMissionIsFlownWithSoundRecordedAndTheGameEnds)
 {
     // The headless sound device plays every sample the mission names: the
-    // hero's own sound list and the cockpit's. The fixture pilot logs in
-    // with Enter; Tab four times and Enter reach the Options room, C and the
-    // fourth button start the default mission, which is flown ahead and
-    // firing, then ended from the in-game menu (Esc, S, R). Esc twice leaves
-    // the Options room, Ctrl+Alt+Insert goes back to the login, Esc leaves
-    // it, Space the exit picture.
+    // hero's own sound list and the cockpit's. The fixture pilot (a mission
+    // won) logs in with Enter; from the middle of the hub, Tab twice and
+    // Enter take the quick-play door to the first mission, which is flown
+    // ahead and firing, then ended from the in-game menu (Esc, E, R).
+    // Ctrl+Alt+Insert goes back to the login, Esc leaves it, Space the exit
+    // picture.
     fixture::FixtureOptions o;
     o.configDesc.pilotName = "ace";
-    o.pilots = {{.name = "ace"}};
+    o.pilots = {{.name = "ace", .won = {0}}};
     Build(o);
     const std::string script =
-        "limit 600000; wait 2000; key 0x1C; wait 4000; key 0x0F; wait 300; key 0x0F; wait 300; key 0x0F; wait 300; "
-        "key 0x0F; wait 300; key 0x1C; wait 3000; key 0x2E; wait 800; key 0x50; wait 300; key 0x50; wait 300; "
-        "key 0x50; wait 300; key 0x1C; wait 8000; down 0x48; wait 3000; down 0x1D; wait 2000; up 0x1D; up 0x48; "
-        "wait 1000; key 0x01; wait 800; key 0x1F; wait 800; key 0x13; wait 6000; key 0x01; wait 800; key 0x01; "
-        "wait 4000; down 0x1D; down 0x38; key 0x52; up 0x38; up 0x1D; wait 3000; key 0x01; wait 3000; key 0x39";
+        "limit 600000; wait 2000; key 0x1C; wait 4000; key 0x0F; wait 300; key 0x0F; wait 300; key 0x1C; "
+        "wait 10000; down 0x48; wait 3000; down 0x1D; wait 2000; up 0x1D; up 0x48; wait 1000; key 0x01; "
+        "wait 800; key 0x12; wait 800; key 0x13; wait 8000; down 0x1D; down 0x38; key 0x52; up 0x38; up 0x1D; "
+        "wait 3000; key 0x01; wait 3000; key 0x39";
     RunResult r = RunGame(install_.gameDir, install_.cdDir, {"-fast", "-nos"},
                           std::filesystem::path(tmp_.Path()) / "output.txt", script);
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find(Text(20)), std::string::npos) << "the mission started its frame exchange: " << r.output;
-    EXPECT_FALSE(std::filesystem::exists(install_.gameDir / "r" / "lastmiss.d")) << "the default mission is not recorded";
+    // The mission was played: recorded, and counted in the pilot's progress.
+    EXPECT_TRUE(std::filesystem::exists(install_.gameDir / "r" / "lastmiss.d")) << r.output;
+    const std::string file = PilotFileName("ace");
+    const std::vector<uint8_t> pilot =
+        fixture::ReadBytes(install_.gameDir / "players" / file.substr(file.rfind('\\') + 1));
+    ASSERT_EQ(pilot.size(), fixture::kPilotBytes);
+    EXPECT_EQ(fixture::GetI32(pilot, fixture::kCampaignOffset + 336), 2 | 1 << 16) << "played twice, won";
 }
 
 TEST_F(StartupE2e, APipeInPlaceOfTheConfigurationIsAMissingConfiguration)
