@@ -24,9 +24,7 @@ void BM_HundredUnitsWithEyesAndPaths(benchmark::State& state)
 {
     FixtureWorld fixture;
     LoadUnitResources(fixture);
-    ObjectPars pars;
-    const ObjectParsWords words = TestUnitPars();
-    for (size_t i = 0; i < words.size(); ++i) pars.words[i] = words[i];
+    ObjectPars pars = TestUnitObjectPars();
     pars.At(0x50) = pars.At(0x54) = 96;
     pars.At(0x58) = 200 * 200;
     pars.At(0x5C) = 100 * 100;

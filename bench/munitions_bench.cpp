@@ -43,9 +43,7 @@ void BM_HundredUnitsFiring(benchmark::State& state)
     rocket.flightTime = 36;
     InstallWeapons({gun}, {rocket});
 
-    ObjectPars pars;
-    const ObjectParsWords words = TestUnitPars();
-    for (size_t i = 0; i < words.size(); ++i) pars.words[i] = words[i];
+    ObjectPars pars = TestUnitObjectPars();
     for (int i = 0; i < 100; ++i) {
         auto* soul = new ScriptedSoul;
         // Circling where they stand.

@@ -30,9 +30,7 @@ void BM_HundredUnitsAmongWalls(benchmark::State& state)
     fixture.resources.Open(archive, "benchmap.rta");
     LoadMapGrid(1);
 
-    ObjectPars pars;
-    const ObjectParsWords words = TestUnitPars();
-    for (size_t i = 0; i < words.size(); ++i) pars.words[i] = words[i];
+    ObjectPars pars = TestUnitObjectPars();
     std::vector<ScriptedSoul*> souls;
     for (int i = 0; i < 100; ++i) {
         auto* soul = new ScriptedSoul;

@@ -16,12 +16,7 @@ void LoadChopperResources(FixtureWorld& fixture)
 {
     LoadUnitResources(fixture);
     GameTables& tables = CurrentGameTables();
-    if (tables.objectsPars.size() < 11) {
-        ObjectPars pars;
-        const ObjectParsWords words = TestUnitPars();
-        for (size_t i = 0; i < words.size(); ++i) pars.words[i] = words[i];
-        tables.objectsPars.assign(11, pars);
-    }
+    if (tables.objectsPars.size() < 11) tables.objectsPars.assign(11, TestUnitObjectPars());
     OpenChopperResources(fixture);
 }
 

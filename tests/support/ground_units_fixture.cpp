@@ -17,12 +17,7 @@ void LoadGroundUnitResources(FixtureWorld& fixture)
 {
     LoadUnitResources(fixture);
     GameTables& tables = CurrentGameTables();
-    if (tables.objectsPars.size() < 11) {
-        ObjectPars pars;
-        const ObjectParsWords words = TestUnitPars();
-        for (size_t i = 0; i < words.size(); ++i) pars.words[i] = words[i];
-        tables.objectsPars.assign(11, pars);
-    }
+    if (tables.objectsPars.size() < 11) tables.objectsPars.assign(11, TestUnitObjectPars());
     OpenGroundUnitResources(fixture);
     WeaponPars burst;
     burst.blastWidth = burst.blastHeight = 40;

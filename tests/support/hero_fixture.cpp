@@ -89,12 +89,7 @@ void LoadHeroResources(FixtureWorld& fixture, bool withUnits)
         fixture.resources.Open(archive, "hero.rta");
     }
     GameTables& tables = CurrentGameTables();
-    if (tables.objectsPars.empty()) {
-        ObjectPars pars;
-        const ObjectParsWords words = TestUnitPars();
-        for (size_t i = 0; i < words.size(); ++i) pars.words[i] = words[i];
-        tables.objectsPars.assign(11, pars);
-    }
+    if (tables.objectsPars.empty()) tables.objectsPars.assign(11, TestUnitObjectPars());
     if (tables.guns.size() < 3) {
         tables.guns.assign(3, WeaponPars{});
         tables.guns[kHeroGunKind0].kind = 0;

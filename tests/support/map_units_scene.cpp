@@ -24,9 +24,7 @@ void LoadMapUnitResources(FixtureWorld& fixture)
 {
     LoadUnitResources(fixture);
     GameTables& tables = CurrentGameTables();
-    ObjectPars pars;
-    const ObjectParsWords words = TestUnitPars();
-    for (size_t i = 0; i < words.size(); ++i) pars.words[i] = words[i];
+    ObjectPars pars = TestUnitObjectPars();
     pars.At(0x2C) = pars.At(0x30) = 0x4000; // climbing a quarter of a unit a step
     tables.objectsPars.assign(11, pars);
     OpenWareResources(fixture);

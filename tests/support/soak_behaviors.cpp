@@ -181,8 +181,7 @@ SoakContributor BehaviorContributor()
             [](FixtureWorld& fixture) {
                 // The units' resources come with the duels, which act first.
                 BehaviorSoakState& s = State();
-                const ObjectParsWords words = TestUnitPars();
-                for (size_t i = 0; i < words.size(); ++i) s.pars.words[i] = words[i];
+                s.pars = TestUnitObjectPars();
                 auto at = [&](int offset) -> int32_t& { return s.pars.At(offset); };
                 at(0x50) = at(0x54) = 160;
                 at(0x58) = 300 * 300;

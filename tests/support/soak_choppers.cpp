@@ -58,8 +58,7 @@ SoakContributor ChopperContributor()
             [](FixtureWorld& fixture) {
                 OpenChopperResources(fixture);
                 ChopperState& s = CurrentMission().Get<ChopperState>();
-                const ObjectParsWords words = TestUnitPars();
-                for (size_t i = 0; i < words.size(); ++i) s.pars.words[i] = words[i];
+                s.pars = TestUnitObjectPars();
                 NewPair(fixture);
             },
             [](FixtureWorld& fixture) {

@@ -58,8 +58,7 @@ SoakContributor GroundUnitContributor()
             [](FixtureWorld& fixture) {
                 OpenGroundUnitResources(fixture);
                 GroundSoakState& s = CurrentMission().Get<GroundSoakState>();
-                const ObjectParsWords words = TestUnitPars();
-                for (size_t i = 0; i < words.size(); ++i) s.pars.words[i] = words[i];
+                s.pars = TestUnitObjectPars();
                 NewSet(fixture);
             },
             [](FixtureWorld& fixture) {

@@ -153,8 +153,7 @@ SoakContributor MunitionsContributor()
                 // The units' block has loaded the armour table and the death bursts.
                 fixture.resources.Open(MunitionPictures(false), "soak_munitions.rta");
                 MunitionsSoakState& s = CurrentMission().Get<MunitionsSoakState>();
-                const ObjectParsWords words = TestUnitPars();
-                for (size_t i = 0; i < words.size(); ++i) s.pars.words[i] = words[i];
+                s.pars = TestUnitObjectPars();
                 GameTables& t = CurrentGameTables();
                 s.gunBase = Append(&t.guns, &t.gunFx, "SoakGun",
                                    {Weapon(0, 0, 0, 3, 18), Weapon(1, 0, 1, 4, 14), Weapon(2, 0, 3, 9, 16),

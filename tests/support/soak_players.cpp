@@ -184,8 +184,7 @@ void Begin(FixtureWorld& fixture)
 {
     PlayerSoakState& s = State();
     LoadHeroResources(fixture, false);
-    const ObjectParsWords words = TestUnitPars();
-    for (size_t i = 0; i < words.size(); ++i) s.pars.words[i] = words[i];
+    s.pars = TestUnitObjectPars();
     auto at = [&](int offset) -> int32_t& { return s.pars.At(offset); };
     at(0x50) = at(0x54) = 160;
     at(0x58) = 320 * 320;

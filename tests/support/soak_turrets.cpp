@@ -50,8 +50,7 @@ SoakContributor TurretContributor()
             [](FixtureWorld& fixture) {
                 OpenTurretResources(fixture);
                 TurretState& s = CurrentMission().Get<TurretState>();
-                const ObjectParsWords words = TestUnitPars();
-                for (size_t i = 0; i < words.size(); ++i) s.pars.words[i] = words[i];
+                s.pars = TestUnitObjectPars();
                 s.pars.At(0x2C) = 0x2000; // rising and sinking over a dozen steps
                 s.pars.At(0x30) = 0x2000;
                 NewPair(fixture);

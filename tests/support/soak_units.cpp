@@ -92,8 +92,7 @@ SoakContributor UnitContributor()
                 for (int i = 0; i < kSoundsPerWeapon; ++i)
                     std::snprintf(t.rocketFx[static_cast<size_t>(i)].name, kWeaponSoundNameSize, "Boom%d", i);
                 DuelState& s = CurrentMission().Get<DuelState>();
-                const ObjectParsWords words = TestUnitPars();
-                for (size_t i = 0; i < words.size(); ++i) s.pars.words[i] = words[i];
+                s.pars = TestUnitObjectPars();
                 Enter(fixture, 0);
                 Enter(fixture, 1);
             },

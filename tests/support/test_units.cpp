@@ -33,6 +33,14 @@ ObjectParsWords TestUnitPars()
     return p;
 }
 
+ObjectPars TestUnitObjectPars()
+{
+    ObjectPars pars;
+    const ObjectParsWords words = TestUnitPars();
+    for (size_t i = 0; i < words.size(); ++i) pars.words[i] = words[i];
+    return pars;
+}
+
 MapRecord UnitRecord(int32_t x, int32_t y, int32_t heading)
 {
     MapRecord r(1);

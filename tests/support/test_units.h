@@ -20,6 +20,8 @@ constexpr const char* kTestUnitName = "TESTUNIT";
 // A unit's parameter block: 100.0 health, 8 by 8 body, sight 64 by 64,
 // speeds of one pixel per step.
 ObjectParsWords TestUnitPars();
+// The same block as the game's tables hold it.
+ObjectPars TestUnitObjectPars();
 // A record at whole pixels (x, y) with ORP source -1 (the defaults).
 MapRecord UnitRecord(int32_t x, int32_t y, int32_t heading = 0);
 

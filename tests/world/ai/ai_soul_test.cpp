@@ -82,8 +82,7 @@ protected:
         LoadUnitResources(fixture);
         fixture.world().statusBar = &fixture.statusBar;
         ReadSpeechGroups(WriteSpeechGroups({{100}, {101}, {102}, {103}, {104}, {105}, {106}}), "GAME.SpeechGroups");
-        const ObjectParsWords words = TestUnitPars();
-        for (size_t i = 0; i < words.size(); ++i) pars.words[i] = words[i];
+        pars = TestUnitObjectPars();
         pars.At(0x58) = 1000000; // give up only far away
     }
     ~AISouls() override { fixture.world().statusBar = nullptr; }
@@ -354,8 +353,7 @@ TEST_F(AISouls, TheFactoryMakesAnAISoulForSoulKind1)
     SetMapObjectBuilder(1, [](VOS_System* system, uint8_t* record, const ObjectPars* p, Soul* soul) -> VOSObject* {
         (void)p;
         static ObjectPars unitPars;
-        const ObjectParsWords words = TestUnitPars();
-        for (size_t i = 0; i < words.size(); ++i) unitPars.words[i] = words[i];
+        unitPars = TestUnitObjectPars();
         return new TestAirUnit(system, record, &unitPars, soul);
     });
     auto* unit = reinterpret_cast<TestAirUnit*>(

@@ -18,9 +18,7 @@ namespace worldtest {
 
 inline ObjectPars UnitPars()
 {
-    ObjectPars p;
-    const ObjectParsWords words = TestUnitPars();
-    for (size_t i = 0; i < words.size(); ++i) p.words[i] = words[i];
+    ObjectPars p = TestUnitObjectPars();
     return p;
 }
 

@@ -58,13 +58,7 @@ public:
     std::vector<std::string> flashes;
 };
 
-ObjectPars Pars()
-{
-    const ObjectParsWords words = TestUnitPars();
-    ObjectPars p;
-    for (size_t i = 0; i < words.size(); ++i) p.words[i] = words[i];
-    return p;
-}
+ObjectPars Pars() { return TestUnitObjectPars(); }
 
 class Weapons : public ::testing::Test {
 protected:
